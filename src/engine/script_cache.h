@@ -1,0 +1,36 @@
+#pragma once
+// CScriptCache: parsed scenario files by name, kept for the rest of the run
+// (until discarded). A name looked up but not present behaves as a file
+// without blocks.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "script/script_block.h"
+
+namespace velmora {
+
+struct CParsedScript {
+  ScriptBlockList blocks;
+  LabelTable labels;
+};
+
+class CScriptCache {
+ public:
+  // The cached script, or null.
+  const CParsedScript* Find(std::string_view name) const;
+  CParsedScript* Find(std::string_view name);
+  bool Contains(std::string_view name) const { return Find(name) != nullptr; }
+  // Stores (or replaces) a script under a name.
+  void Store(std::string name, CParsedScript script);
+  // The script under the name, added empty when absent.
+  CParsedScript& Get(std::string_view name);
+  void Clear() { m_scripts.clear(); }
+
+ private:
+  std::map<std::string, CParsedScript, std::less<>> m_scripts;
+};
+
+}  // namespace velmora

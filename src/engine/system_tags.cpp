@@ -1,0 +1,85 @@
+// Small system tags: debugging, the window caption, the browser, engine
+// functions triggered by scripts (exec), and the restart.
+#include <string>
+
+#include "engine/tag_families.h"
+#include "engine/velmora.h"
+#include "save/save_service.h"
+#include "storage/encoding.h"
+#include "variables/velmora_variables.h"
+
+namespace velmora {
+namespace {
+
+constexpr const char* kReloadCaption = "デバッグ";
+constexpr const char* kReloadText =
+    "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
+    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります。";
+
+// The rclick, hide and backlog requests of exec: the frame loop answers them
+// at its next wait pass.
+void Request(CVelmora& engine, bool& flag) {
+  flag = true;
+  if (engine.GetWaitReason() != kWaitRestoring) engine.WriteWaitReason(kWaitCondition);
+  engine.GetWaitConditions().time_limit = engine.GetNow();
+}
+
+void Exec(CVelmora& engine, const CScriptBlock& block) {
+  const std::string& command = block.GetString("command");
+  const bool off = block.Has("mode") && block.GetString("mode") == "0";
+  IEngineHost* host = engine.GetServices().host.get();
+  if (command == "rclick") {
+    Request(engine, engine.GetRightClick().request);
+  } else if (command == "automode") {
+    engine.SwitchAutoMode(!off, true);
+  } else if (command == "skip") {
+    engine.SwitchCommandSkip(block.Has("mode") ? !off : !engine.IsCommandSkip(), true);
+  } else if (command == "hide") {
+    Request(engine, engine.GetHideRequest());
+  } else if (command == "backlog") {
+    Request(engine, engine.GetBacklogRequest());
+  } else if (command == "fullscreen") {
+    if (host) host->ToggleFullScreen();
+  } else if (command == "minimize") {
+    if (host) host->ToggleMinimized();
+  }
+}
+
+}  // namespace
+
+void RegisterSystemTags(CVelmora& engine) {
+  CVelmora* e = &engine;
+  engine.RegisterTag("debug", [e](const CScriptBlock& block, bool) {
+    if (block.Has("mode")) e->SetDebugMode(block.GetInt("mode"));
+    if (block.Has("level")) e->SetDebugLevel(block.GetInt("level"));
+    // The debugger channel and the debug web server ("server", "server_root")
+    // come with the network subsystem.
+  });
+  engine.RegisterTag("debugprint", [e](const CScriptBlock& block, bool) {
+    e->Log(block.GetInt("level", 0), "%s(%d): %s", e->GetCurrentFile().c_str(), block.GetLine(),
+           block.GetString("data").c_str());
+  });
+  engine.RegisterTag("debugreload", [e](const CScriptBlock& block, bool) {
+    e->ReloadScripts();
+    if (block.GetString("dialog") != "0") {
+      if (auto* host = e->GetServices().host.get()) host->ShowMessageBox(kReloadCaption, kReloadText);
+    }
+  });
+  engine.RegisterTag("caption", [e](const CScriptBlock& block, bool) {
+    const std::string& data = block.GetString("data");
+    if (auto* host = e->GetServices().host.get()) {
+      host->SetCaption(e->IsUtf8() ? data : ShiftJisToUtf8(data));
+    }
+  });
+  engine.RegisterTag("openbrowser", [e](const CScriptBlock& block, bool) {
+    if (auto* host = e->GetServices().host.get()) host->OpenDocument(block.GetString("url"));
+  });
+  engine.RegisterTag("exec", [e](const CScriptBlock& block, bool) { Exec(*e, block); });
+  engine.RegisterTag("reset", [e](const CScriptBlock&, bool) {
+    if (auto* save = e->GetServices().save.get()) save->SaveGlobal(true);
+    e->Boot(true);
+    e->GetVariables().ClearTemporary();
+  });
+}
+
+}  // namespace velmora

@@ -1,0 +1,311 @@
+#include "engine/velmora.h"
+
+#include "engine/tag_families.h"
+
+#include <cstdio>
+
+#include "input/velmora_key_config.h"
+#include "input/velmora_input.h"
+#include "lua/lua_host.h"
+#include "net/debug_service.h"
+#include "storage/encoding.h"
+#include "variables/velmora_variables.h"
+
+namespace velmora {
+namespace {
+
+constexpr size_t kLogBufferSize = 10240;
+constexpr char kHiddenPrefix = '\x0B';
+
+bool HasDollarParameter(const CScriptBlock& block) {
+  for (const auto& [name, value] : block.GetParameters()) {
+    if (!value.empty() && value.front() == '$') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CVelmora::CVelmora(CEngineSettings settings, CEngineServices services)
+    : m_settings(std::move(settings)), m_services(std::move(services)) {
+  m_input = std::make_shared<CVelmoraInput>(m_services.input_device);
+  m_key_config = std::make_shared<CVelmoraKeyConfig>(m_input.get());
+  m_variables = std::make_shared<CVelmoraVariables>();
+  m_variables->SetCharacterSet(GetEncoding());
+  m_random_seed = m_services.host ? m_services.host->GetRandomSeed() : 0;
+  m_current_block = std::make_shared<CScriptBlock>();
+  RegisterTags();
+}
+
+CVelmora::~CVelmora() {
+  m_scripts.Clear();
+  if (m_services.debug) m_services.debug->SendExit();
+}
+
+int32_t CVelmora::GetEncoding() const { return m_settings.utf8 ? kEncodingUtf8 : kEncodingShiftJis; }
+
+void CVelmora::RegisterTag(std::string name, TagHandler handler) {
+  m_tags.insert_or_assign(std::move(name), std::move(handler));
+}
+
+void CVelmora::RegisterTags() {
+  RegisterFlowTags(*this);
+  RegisterSystemTags(*this);
+  RegisterInputTags(*this);
+  RegisterModeTags(*this);
+}
+
+bool CVelmora::IsTagRegistered(std::string_view name) const {
+  return m_tags.find(std::string(name)) != m_tags.end();
+}
+
+void CVelmora::Execute(const CScriptBlock& block, bool replaying) {
+  Execute(std::make_shared<CScriptBlock>(block), replaying);
+}
+
+void CVelmora::Execute(const ScriptBlockPtr& block, bool replaying) {
+  if (!block || block->GetName().empty()) return;
+
+  // "$" values are evaluated into a copy; a block without them is used as it
+  // is, so the common case copies no parameter map.
+  ScriptBlockPtr prepared = block;
+  if (HasDollarParameter(*block)) {
+    prepared = std::make_shared<CScriptBlock>(*block);
+    for (auto& [name, value] : prepared->GetParameters()) {
+      if (!value.empty() && value.front() == '$') value = m_variables->PrepareParameter(value);
+    }
+  }
+  m_current_block = prepared;
+
+  const std::string& name = prepared->GetName();
+  if (m_debug_mode != 0 && !replaying && name.front() != kHiddenPrefix &&
+      m_debug_level >= 3) {
+    std::string trace = FormatTrace(*block, *prepared);
+    Log(3, "%s", trace.c_str());
+  }
+
+  if (!replaying && prepared->GetLine() >= 0 && m_services.lua) {
+    int32_t verdict = 0;
+    std::string error;
+    if (m_services.lua->FilterTag(*prepared, verdict, error)) {
+      Log(1, "[Lua] TagFilter %s: %s", name.c_str(), error.c_str());
+    } else if (verdict != 0) {
+      return;
+    }
+  }
+
+  auto it = m_tags.find(name);
+  if (it == m_tags.end()) {
+    InvokeMacro(*prepared);
+    return;
+  }
+  // The handler may replace the registry entry; call a copy.
+  TagHandler handler = it->second;
+  handler(*prepared, replaying);
+}
+
+std::string CVelmora::FormatTrace(const CScriptBlock& original,
+                                  const CScriptBlock& prepared) const {
+  std::string parameters;
+  for (const auto& [key, value] : original.GetParameters()) {
+    if (!key.empty() && key.front() == kHiddenPrefix) continue;
+    parameters += ' ';
+    parameters += key;
+    parameters += "=\"";
+    parameters += value;
+    parameters += '"';
+    if (!value.empty() && value.front() == '$') {
+      parameters += '(';
+      parameters += prepared.GetString(key);
+      parameters += ')';
+    }
+  }
+  const int32_t line = prepared.GetLine();
+  char head[64];
+  if (line == 0) return "[" + prepared.GetName() + parameters + "]";
+  std::snprintf(head, sizeof head, "(%d): [", line < 0 ? -line : line);
+  const std::string& file = line > 0 ? m_current_file : prepared.GetSource();
+  return file + head + prepared.GetName() + parameters + "]";
+}
+
+void CVelmora::Log(int32_t level, const char* format, ...) {
+  if (m_debug_mode == 0 || level > m_debug_level) return;
+  va_list args;
+  va_start(args, format);
+  VLog(level, {}, format, args);
+  va_end(args);
+}
+
+void CVelmora::ReportTagError(int32_t level, const CScriptBlock& block, const char* format, ...) {
+  if (m_debug_mode == 0 || level > m_debug_level) return;
+  std::string prefix;
+  if (block.GetLine() > 0) {
+    prefix = m_current_file + "(" + std::to_string(block.GetLine()) + "): ";
+  }
+  prefix += block.ToString();
+  prefix += ' ';
+  va_list args;
+  va_start(args, format);
+  VLog(level, std::move(prefix), format, args);
+  va_end(args);
+}
+
+void CVelmora::VLog(int32_t level, std::string prefix, const char* format, va_list args) {
+  // Message formats are written in UTF-8 here; a Shift_JIS game logs in
+  // Shift_JIS, so the format follows the script encoding.
+  std::string converted;
+  if (!m_settings.utf8) {
+    converted = Utf8ToShiftJis(format);
+    format = converted.c_str();
+  }
+  char buffer[kLogBufferSize];
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  std::string line(m_call_stack.size() * 2, ' ');
+  line += prefix;
+  line += buffer;
+  if (line.size() > kLogBufferSize - 1) line.resize(kLogBufferSize - 1);
+  (void)level;
+  WriteLogLine(std::move(line));
+}
+
+void CVelmora::WriteLogLine(std::string line) {
+  if (m_services.lua) {
+    int32_t verdict = 0;
+    std::string error;
+    if (m_services.lua->FilterLog(line, verdict, error)) {
+      // The failing filter has been removed, so this does not recurse.
+      Log(1, "[Lua] LogFilter: %s", error.c_str());
+    } else if (verdict != 0) {
+      return;
+    }
+  }
+  if (m_debug_mode == 1) {
+    if (m_services.host) {
+      m_services.host->WriteConsole(m_settings.utf8 ? line : ShiftJisToUtf8(line));
+    } else {
+      std::string out = m_settings.utf8 ? line : ShiftJisToUtf8(line);
+      out += '\n';
+      std::fputs(out.c_str(), stderr);
+    }
+  } else if (m_debug_mode == 2 && m_services.debug) {
+    m_services.debug->AppendLog(line + "\n");
+  }
+}
+
+// --- positions, calls and macros --------------------------------------------
+
+bool CVelmora::GoTo(std::string_view file, std::string_view label) {
+  std::string target = file.empty() ? m_current_file : std::string(file);
+  if (!file.empty()) LoadScript(target);
+  const CParsedScript* script = m_scripts.Find(target);
+  if (script == nullptr) return false;
+  int32_t position = 0;
+  if (!label.empty()) {
+    auto it = script->labels.find(std::string(label));
+    if (it == script->labels.end()) return false;
+    position = it->second;
+  }
+  m_current_file = std::move(target);
+  m_position = position;
+  return true;
+}
+
+void CVelmora::PushCall() { m_call_stack.push_back(CCallFrame{m_current_file, m_position}); }
+
+void CVelmora::PopCallAfterFailure() {
+  if (!m_call_stack.empty()) m_call_stack.pop_back();
+}
+
+void CVelmora::InvokeMacro(const CScriptBlock& block) {
+  const std::string& name = block.GetName();
+  for (auto it = m_macro_files.rbegin(); it != m_macro_files.rend(); ++it) {
+    const std::string saved_file = m_current_file;
+    const int32_t saved_position = m_position;
+    PushCall();
+    if (!GoTo(*it, name)) {
+      PopCallAfterFailure();
+      m_current_file = saved_file;
+      m_position = saved_position;
+      continue;
+    }
+    if (m_right_click.running) ++m_right_click.nesting;
+    CVelmoraVariables& frame = m_variables->PushFrame();
+    for (const auto& [key, value] : block.GetParameters()) frame.SetString(key, value);
+    return;
+  }
+  ReportTagError(1, block, "未知のタグ、または未定義のマクロです。");
+}
+
+// --- event handlers ------------------------------------------------------
+
+bool CVelmora::RunEventHandler(const CScriptBlock& block) {
+  if (block.GetName().empty()) return true;
+  if (m_services.lua) {
+    int32_t verdict = 0;
+    std::string error;
+    if (m_services.lua->FilterEvent(block, verdict, error)) {
+      Log(1, "[Lua] EventFilter %s: %s", block.GetName().c_str(), error.c_str());
+    } else if (verdict != 0) {
+      return verdict == 2;
+    }
+  }
+  const bool has_file = block.Has("file");
+  const bool has_label = block.Has("label");
+  const bool has_handler = block.Has("handler");
+  if (has_file || has_label) {
+    const bool call = block.Has("call") && block.GetString("call") != "0";
+    if (call) {
+      PushCall();
+      if (!GoTo(block.GetString("file"), block.GetString("label"))) {
+        PopCallAfterFailure();
+        return true;
+      }
+      if (m_right_click.running) ++m_right_click.nesting;
+      m_variables->PushFrame();
+    } else if (!GoTo(block.GetString("file"), block.GetString("label"))) {
+      return true;
+    }
+  } else if (has_handler) {
+    PushCall();
+    if (m_right_click.running) ++m_right_click.nesting;
+    m_variables->PushFrame();
+  }
+  if (has_handler) {
+    auto queued = std::make_shared<CScriptBlock>(block.GetString("handler"),
+                                                 block.GetParameters(), block.GetLine());
+    m_reserved_tags.push_back(std::move(queued));
+  }
+  return false;
+}
+
+bool CVelmora::FireEvent(std::string_view name) {
+  auto it = m_events.single.find(name);
+  if (it == m_events.single.end() || !it->second) return true;
+  // The handler may replace its own slot; fire a copy.
+  ScriptBlockPtr block = it->second;
+  return RunEventHandler(*block);
+}
+
+void CVelmora::QueueLayerEvent(ScriptBlockPtr block) {
+  if (m_wait_reason == kWaitTransition || m_wait_reason >= kWaitHide) {
+    m_layer_event_queue.push_back(std::move(block));
+  } else {
+    RunEventHandler(block);
+  }
+}
+
+void CVelmora::CallHook(EHook hook, const char* what) {
+  std::string& name = m_hooks[hook];
+  if (name.empty() || !m_services.lua) return;
+  std::string error;
+  if (m_services.lua->CallFunction(name, {}, error)) {
+    Log(1, "[Lua] %s %s: %s", what, name.c_str(), error.c_str());
+    name.clear();
+  }
+}
+
+bool CVelmora::IsRoleTriggered(int32_t role) { return m_key_config->IsRoleTriggered(role); }
+
+bool CVelmora::IsRoleHeld(int32_t role) { return m_key_config->IsHeld(role); }
+
+}  // namespace velmora

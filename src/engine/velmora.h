@@ -1,0 +1,296 @@
+#pragma once
+// CVelmora: the engine object. One per run; it owns the subsystems a game
+// needs, holds the execution state of the scenario, keeps the registry that
+// maps tag names to handlers, executes script blocks frame by frame and is
+// the one place where messages are logged.
+//
+// Subsystems whose own code comes later (message layers, save data, sound,
+// the stage, the backlog, HTTP, Lua, the debugger) are reached through the
+// interfaces in their folders; an absent one is simply not called.
+
+#include <array>
+#include <cstdarg>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/engine_host.h"
+#include "engine/script_cache.h"
+#include "engine/wait_reason.h"
+#include "script/script_block.h"
+
+namespace velmora {
+
+class CFileFactory;
+class CIni;
+class CVelmoraVariables;
+class CVelmoraInput;
+class CVelmoraKeyConfig;
+class IInputDevice;
+class ILuaHost;
+class IMessageText;
+class ISaveService;
+class ISoundService;
+class IStageService;
+class IBacklogService;
+class IHttpService;
+class IDebugService;
+
+// Start-up values the engine reads at Boot (from system.ini and the paths
+// worked out at start-up).
+struct CEngineSettings {
+  std::string boot_file = "main.iet";
+  int32_t debug_mode = 0;
+  int32_t debug_level = 0;
+  std::string data_path;
+  std::string save_path;
+  // The script encoding: UTF-8 when set, Shift_JIS otherwise.
+  bool utf8 = false;
+};
+
+// What the engine is built with. Only `files` is required; every other
+// service may be absent until its subsystem exists.
+struct CEngineServices {
+  std::shared_ptr<CFileFactory> files;
+  std::shared_ptr<IEngineHost> host;
+  std::shared_ptr<IInputDevice> input_device;
+  std::shared_ptr<ILuaHost> lua;
+  std::shared_ptr<IMessageText> text;
+  std::shared_ptr<ISaveService> save;
+  std::shared_ptr<ISoundService> sound;
+  std::shared_ptr<IStageService> stage;
+  std::shared_ptr<IBacklogService> backlog;
+  std::shared_ptr<IHttpService> http;
+  std::shared_ptr<IDebugService> debug;
+};
+
+// One saved execution position of the call stack.
+struct CCallFrame {
+  std::string file;
+  int32_t position = 0;
+};
+
+class CVelmora {
+ public:
+  using TagHandler = std::function<void(const CScriptBlock& block, bool replaying)>;
+  using DeferredCall = std::function<void()>;
+
+  // The seven Lua hooks.
+  enum EHook : int { kHookEnterFrame, kHookClickWaitIn, kHookClickWaitOut, kHookSave, kHookLoad,
+                     kHookInputEvent, kHookDebugSkipOut, kHookCount };
+
+  CVelmora(CEngineSettings settings, CEngineServices services);
+  ~CVelmora();
+  CVelmora(const CVelmora&) = delete;
+  CVelmora& operator=(const CVelmora&) = delete;
+
+  // --- the window's side ---------------------------------------------------
+  void Boot(bool reset);
+  void Update(uint32_t now);
+  bool IsSkipping() const;
+  int32_t GetWaitReason() const { return m_wait_reason; }
+
+  // --- tag execution and messages -----------------------------------------
+  void Execute(const ScriptBlockPtr& block, bool replaying);
+  void Execute(const CScriptBlock& block, bool replaying);
+  void RegisterTag(std::string name, TagHandler handler);
+  bool IsTagRegistered(std::string_view name) const;
+  void Log(int32_t level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  void ReportTagError(int32_t level, const CScriptBlock& block, const char* format, ...)
+      __attribute__((format(printf, 4, 5)));
+
+  // --- wait reasons --------------------------------------------------------
+  void SetWaitReason(int32_t reason);
+  // Writes the reason without the side effects of SetWaitReason.
+  void WriteWaitReason(int32_t reason);
+  void RestoreWaitReason();
+  // Pops the call stack; true when it was empty.
+  bool Return();
+  int32_t GetPreviousWaitReason() const { return m_previous_wait_reason; }
+
+  // --- scripts and positions ----------------------------------------------
+  // Makes sure the script is cached; rewrites `name` to its cache key.
+  void LoadScript(std::string& name);
+  void DiscardScripts() { m_scripts.Clear(); }
+  // Reloads the file of every call-stack frame and the current file.
+  void ReloadScripts();
+  // Goes to a label of a file (empty file: the current one; empty label: the
+  // first block). False when the file or the label is missing.
+  bool GoTo(std::string_view file, std::string_view label);
+  // Pushes the position (and a local variable frame) as call and macros do.
+  void PushCall();
+  void PopCallAfterFailure();
+  const std::string& GetCurrentFile() const { return m_current_file; }
+  int32_t GetPosition() const { return m_position; }
+  void SetPosition(int32_t position) { m_position = position; }
+  const std::deque<CCallFrame>& GetCallStack() const { return m_call_stack; }
+  const CScriptCache& GetScripts() const { return m_scripts; }
+  ScriptBlockPtr GetCurrentBlock() const { return m_current_block; }
+  void EnqueueTag(ScriptBlockPtr block) { m_reserved_tags.push_back(std::move(block)); }
+  void Defer(DeferredCall call) { m_deferred_calls.push_back(std::move(call)); }
+  std::vector<std::string>& GetMacroFiles() { return m_macro_files; }
+
+  // Fires an event-handler block; answers whether the frame goes on.
+  bool RunEventHandler(const CScriptBlock& block);
+  bool RunEventHandler(const ScriptBlockPtr& block) {
+    return !block || RunEventHandler(*block);
+  }
+
+  // --- play modes ----------------------------------------------------------
+  void SwitchAutoMode(bool on, bool forced);
+  void SwitchCommandSkip(bool on, bool forced);
+  void SwitchControlSkip(bool on);
+  void SwitchAvoid(bool on);
+  bool IsAutoMode() const { return m_auto_mode; }
+  bool IsCommandSkip() const { return m_command_skip; }
+  bool IsControlSkip() const { return m_control_skip; }
+
+  // --- owned objects and services -----------------------------------------
+  CVelmoraVariables& GetVariables() { return *m_variables; }
+  const std::shared_ptr<CVelmoraVariables>& GetVariablesPtr() const { return m_variables; }
+  CVelmoraInput& GetInput() { return *m_input; }
+  CVelmoraKeyConfig& GetKeyConfig() { return *m_key_config; }
+  const CEngineServices& GetServices() const { return m_services; }
+  const CEngineSettings& GetSettings() const { return m_settings; }
+  uint32_t GetNow() const { return m_now; }
+  int32_t GetDebugMode() const { return m_debug_mode; }
+  int32_t GetDebugLevel() const { return m_debug_level; }
+  void SetDebugMode(int32_t mode) { m_debug_mode = mode; }
+  void SetDebugLevel(int32_t level) { m_debug_level = level; }
+  bool IsUtf8() const { return m_settings.utf8; }
+  int32_t GetEncoding() const;
+  std::string& GetHookName(EHook hook) { return m_hooks[hook]; }
+
+  // The flow-control, play-mode and input tags read and write this state
+  // directly; it is grouped here rather than hidden behind accessors.
+  struct CWaitConditions {
+    uint32_t time_limit = 0;
+    bool text_tween = false;
+    bool clear_tween = false;
+    bool sound = false;
+    std::string sound_channel;
+    bool video = false;
+    std::string video_id;
+    // The time limit was set by auto mode at a click wait (not by a wait tag).
+    bool auto_advance = false;
+    bool AnyFlag() const { return text_tween || clear_tween || sound || video; }
+  };
+  struct CModes {
+    bool auto_allowed = false;
+    bool stop_by_click = true;
+    bool stop_by_stop = true;
+    std::vector<std::string> auto_sync_channels;
+    std::string auto_indicator;  // shown while auto mode is on
+    bool skip_allowed = true;
+    bool skip_unread = false;
+    int32_t debug_skip_target = 0;
+    bool read_tracking = true;
+    int32_t read_marked = 0;  // the last value written to "s.status.alreadyread"
+    bool hide_allowed = false;
+    std::vector<std::string> hide_layers;
+    bool backlog_allowed = false;
+    bool avoid = false;
+    std::string avoid_picture;
+    int32_t avoid_window_button = 0;
+    int32_t screen_direction = 0;
+  };
+  struct CRightClick {
+    std::string file = "rclick.iet";
+    bool enabled = false;
+    bool request = false;
+    bool running = false;
+    int32_t nesting = 0;
+  };
+  struct CEventSlots {
+    // automodein ... backlogout, dirchg: one block each, by event name.
+    std::map<std::string, ScriptBlockPtr, std::less<>> single;
+    std::map<std::string, ScriptBlockPtr, std::less<>> window_buttons;
+    ScriptBlockPtr window_button_default;
+    std::map<int32_t, ScriptBlockPtr> push_once;
+    std::map<int32_t, ScriptBlockPtr> push_repeat;
+  };
+  CWaitConditions& GetWaitConditions() { return m_wait; }
+  CModes& GetModes() { return m_modes; }
+  CRightClick& GetRightClick() { return m_right_click; }
+  CEventSlots& GetEventSlots() { return m_events; }
+  bool& GetHideRequest() { return m_hide_request; }
+  bool& GetBacklogRequest() { return m_backlog_request; }
+  // Fires the single-slot event of that name (automodein, hideout, ...).
+  bool FireEvent(std::string_view name);
+  // Read history: (file, block index) pairs already shown.
+  std::set<std::pair<std::string, int32_t>>& GetReadHistory() { return m_read_history; }
+  // Layer pointer-event handlers held back while the screen is busy.
+  void QueueLayerEvent(ScriptBlockPtr block);
+  bool IsRoleTriggered(int32_t role);
+  bool IsRoleHeld(int32_t role);
+
+ private:
+  void RegisterTags();
+  void RunExecutionLoop();
+  // One pass for reasons 1, 3 and 4; returns false when the frame ends.
+  enum class EPass { kNext, kEndFrame };
+  EPass WaitPass(bool& busy);
+  EPass RunningPass(bool& busy);
+  void TrackRead();
+  void CallHook(EHook hook, const char* what);
+  void PublishSystemVariables();
+  void LoadLineTags();
+  void WriteLogLine(std::string line);
+  void VLog(int32_t level, std::string prefix, const char* format, va_list args);
+  std::string FormatTrace(const CScriptBlock& original, const CScriptBlock& prepared) const;
+  void InvokeMacro(const CScriptBlock& block);
+  void EnterHide();
+  bool EnterBacklog();
+  void LeaveHideOrBacklog(int32_t left);
+  void UpdateTouchHold();
+
+  CEngineSettings m_settings;
+  CEngineServices m_services;
+
+  // Owned objects, in the order the constructor creates them.
+  std::shared_ptr<CVelmoraInput> m_input;
+  std::shared_ptr<CVelmoraKeyConfig> m_key_config;
+  std::shared_ptr<CVelmoraVariables> m_variables;
+  uint32_t m_random_seed = 0;
+
+  // Execution state.
+  std::string m_current_file;
+  int32_t m_position = 0;
+  ScriptBlockPtr m_current_block;
+  std::deque<CCallFrame> m_call_stack;
+  std::deque<ScriptBlockPtr> m_reserved_tags;
+  int32_t m_wait_reason = kWaitRunning;
+  int32_t m_previous_wait_reason = kWaitRunning;
+  CWaitConditions m_wait;
+  bool m_auto_mode = false;
+  bool m_command_skip = false;
+  bool m_control_skip = false;
+  CModes m_modes;
+  CRightClick m_right_click;
+  bool m_hide_request = false;
+  bool m_backlog_request = false;
+  CEventSlots m_events;
+  std::deque<ScriptBlockPtr> m_layer_event_queue;
+  CScriptCache m_scripts;
+  std::set<std::pair<std::string, int32_t>> m_read_history;
+  std::vector<std::string> m_macro_files;
+  int32_t m_debug_mode = 0;
+  int32_t m_debug_level = 0;
+  std::array<std::string, kHookCount> m_hooks;
+  std::vector<DeferredCall> m_deferred_calls;
+  uint32_t m_now = 0;
+
+  std::unordered_map<std::string, TagHandler> m_tags;
+  std::shared_ptr<const CIni> m_line_tags;
+  bool m_line_tags_loaded = false;
+};
+
+}  // namespace velmora

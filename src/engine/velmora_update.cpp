@@ -1,0 +1,503 @@
+// CVelmora: the frame update, the execution loop and the wait reasons.
+#include <utility>
+
+#include "engine/velmora.h"
+#include "input/velmora_input.h"
+#include "input/velmora_key_config.h"
+#include "layers/stage_service.h"
+#include "net/debug_service.h"
+#include "net/http_service.h"
+#include "save/save_service.h"
+#include "sound/sound_service.h"
+#include "text/backlog_service.h"
+#include "text/message_text.h"
+#include "variables/velmora_variables.h"
+
+namespace velmora {
+namespace {
+
+constexpr int32_t kKeyF5 = 0x74;
+constexpr const char* kReloadCaption = "デバッグ";
+constexpr const char* kReloadText =
+    "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
+    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります。";
+
+}  // namespace
+
+bool CVelmora::IsSkipping() const {
+  return (m_modes.skip_allowed && (m_command_skip || m_control_skip)) ||
+         m_modes.debug_skip_target != 0;
+}
+
+void CVelmora::Update(uint32_t now) {
+  m_now = now;
+  if (m_services.stage) m_services.stage->AdvanceTweens(now);
+  if (m_wait_reason != kWaitDialog) m_input->Update(now);
+  if (m_services.stage) {
+    m_services.stage->UpdateDisplayTree();
+    m_services.stage->ClearPointerEventMarkers();
+  }
+  if (m_services.sound) m_services.sound->Update(now);
+  if (m_services.debug) m_services.debug->Poll();
+
+  // Calls deferred during the last frame; one deferred now runs next frame.
+  std::vector<DeferredCall> deferred;
+  deferred.swap(m_deferred_calls);
+  for (DeferredCall& call : deferred) {
+    if (!call) return;  // an empty call is a program error: abandon the frame
+    call();
+  }
+
+  CallHook(kHookEnterFrame, "onEnterFrame");
+  if (m_services.sound) m_services.sound->ApplyVolumes();
+
+  m_input->UpdateCursorAutoHide(now);
+
+  if (m_auto_mode &&
+      IsRoleTriggered(m_modes.stop_by_click ? kRoleStopAutoMode : kRoleStopAutoModeNoClick)) {
+    SwitchAutoMode(false, false);
+    return;
+  }
+  if (m_command_skip && IsRoleTriggered(kRoleCommandSkipOff)) {
+    SwitchCommandSkip(false, false);
+    return;
+  }
+  const bool control_held = IsRoleHeld(kRoleControlSkip);
+  if (!m_control_skip && control_held && m_modes.skip_allowed) {
+    SwitchControlSkip(true);
+  } else if (m_control_skip && !control_held) {
+    SwitchControlSkip(false);
+  }
+  if (!m_modes.avoid_picture.empty()) {
+    if (m_modes.avoid) {
+      if (IsRoleTriggered(kRoleAvoidOff)) SwitchAvoid(false);
+      return;
+    }
+    if (IsRoleTriggered(kRoleAvoidOn)) {
+      SwitchAvoid(true);
+      return;
+    }
+  }
+  RunExecutionLoop();
+}
+
+void CVelmora::RunExecutionLoop() {
+  bool busy = false;
+  for (;;) {
+    if (busy && m_modes.debug_skip_target == 0) return;
+    const int32_t reason = m_wait_reason;
+    switch (reason) {
+      case kWaitRunning:
+        if (RunningPass(busy) == EPass::kEndFrame) return;
+        continue;
+      case kWaitClick:
+      case kWaitStop:
+      case kWaitCondition:
+        if (WaitPass(busy) == EPass::kEndFrame) return;
+        continue;
+      case kWaitTransition:
+        if (IsRoleTriggered(kRoleAdvance) || IsSkipping()) {
+          if (m_services.stage) m_services.stage->FinishTransition();
+          m_variables->SetInt("s.clickskip", 1);
+        }
+        break;
+      case kWaitHide:
+        if (IsRoleTriggered(kRoleLeaveHide)) LeaveHideOrBacklog(kWaitHide);
+        break;
+      case kWaitBacklog: {
+        const bool leave = IsRoleTriggered(kRoleLeaveBacklog);
+        const bool previous = IsRoleTriggered(kRoleBacklogPrevious);
+        const bool next = IsRoleTriggered(kRoleBacklogNext);
+        if (leave || !m_services.backlog || m_services.backlog->Process(previous, next)) {
+          LeaveHideOrBacklog(kWaitBacklog);
+        }
+        break;
+      }
+      case kWaitVideo: {
+        IStageService* stage = m_services.stage.get();
+        if (stage == nullptr || !stage->IsWindowVideoPlaying()) {
+          RestoreWaitReason();
+        } else {
+          const int32_t skip = stage->GetWindowVideoSkip();
+          if ((skip == 1 && (IsRoleTriggered(kRoleAdvance) || IsSkipping())) ||
+              (skip == 2 && IsRoleTriggered(kRoleEnterRightClick))) {
+            stage->StopWindowVideo();
+            RestoreWaitReason();
+            m_variables->SetInt("s.clickskip", 1);
+          }
+        }
+        break;
+      }
+      case kWaitHttp:
+        if (m_variables->GetInt("s.http.cancel") != 0) {
+          if (m_services.http) m_services.http->Cancel();
+          RestoreWaitReason();
+        } else if (!m_services.http || m_services.http->Poll()) {
+          RestoreWaitReason();
+        }
+        break;
+      case kWaitEnded:
+        return;
+      default:
+        // 9 to 13 wait for their own completion; anything outside 0 to 14
+        // (only Lua can store it) ends the frame.
+        if (reason < kWaitDialog || reason > kWaitRestoring) return;
+        break;
+    }
+    // These reasons only wait: with a debug-skip target set the busy rule is
+    // off, so a pass that changed nothing must end the frame here or the
+    // loop would never end.
+    busy = true;
+    if (m_wait_reason == reason) return;
+  }
+}
+
+CVelmora::EPass CVelmora::RunningPass(bool& busy) {
+  ScriptBlockPtr block;
+  if (!m_reserved_tags.empty()) {
+    block = std::move(m_reserved_tags.front());
+    m_reserved_tags.pop_front();
+  } else {
+    CParsedScript& script = m_scripts.Get(m_current_file);
+    if (m_position < 0 || static_cast<size_t>(m_position) >= script.blocks.size()) {
+      if (!Return()) return EPass::kNext;
+      if (m_wait_reason != kWaitRestoring) {
+        m_previous_wait_reason = m_wait_reason;
+        m_wait_reason = kWaitEnded;
+        if (m_services.save) m_services.save->SaveGlobal(true);
+      }
+      return EPass::kEndFrame;
+    }
+    block = script.blocks[static_cast<size_t>(m_position)];
+    if (m_modes.read_tracking && block && block->GetName() != "alreadyread") {
+      const std::string file = m_current_file;
+      const int32_t position = m_position;
+      TrackRead();
+      // A commandskipout handler that moved execution: take up the new place.
+      if (file != m_current_file || position != m_position || !m_reserved_tags.empty()) {
+        return EPass::kNext;
+      }
+    }
+    ++m_position;
+  }
+  m_current_block = block;
+  Execute(block, false);
+  if (m_wait_reason == kWaitEnded) return EPass::kEndFrame;
+  if (m_wait_reason != kWaitRunning) busy = true;
+  return EPass::kNext;
+}
+
+void CVelmora::TrackRead() {
+  auto key = std::make_pair(m_current_file, m_position);
+  if (m_read_history.find(key) == m_read_history.end()) {
+    m_read_history.insert(std::move(key));
+    if (!m_modes.skip_unread && m_command_skip) SwitchCommandSkip(false, true);
+    if (m_modes.read_marked == 1) {
+      m_modes.read_marked = 0;
+      m_variables->SetInt("s.status.alreadyread", 0);
+    }
+  } else if (m_modes.read_marked == 0) {
+    m_modes.read_marked = 1;
+    m_variables->SetInt("s.status.alreadyread", 1);
+  }
+}
+
+CVelmora::EPass CVelmora::WaitPass(bool& busy) {
+  const int32_t reason = m_wait_reason;
+  IMessageText* text = m_services.text.get();
+  bool conditions_only = false;
+  if (m_modes.debug_skip_target != 0) {
+    if (m_position >= m_modes.debug_skip_target || reason == kWaitStop) {
+      m_modes.debug_skip_target = 0;
+      if (m_services.save) m_services.save->SnapshotAndRestore();
+      CallHook(kHookDebugSkipOut, "luaOnDebugSkipOut");
+      return EPass::kEndFrame;
+    }
+    if (reason == kWaitCondition) {
+      SetWaitReason(kWaitRunning);
+      return EPass::kNext;
+    }
+  } else if (reason == kWaitCondition) {
+    conditions_only = true;
+  }
+
+  if (!conditions_only) {
+    // Copies: a handler may change the maps it is fired from.
+    const auto push_once = m_events.push_once;
+    for (const auto& [key, block] : push_once) {
+      if (m_input->isDecide(key) && !RunEventHandler(block)) return EPass::kEndFrame;
+    }
+    const auto push_repeat = m_events.push_repeat;
+    for (const auto& [key, block] : push_repeat) {
+      if (m_input->isPush(key) && !RunEventHandler(block)) return EPass::kEndFrame;
+    }
+    const int32_t direction = m_services.host ? m_services.host->GetScreenDirection() : 0;
+    if (direction != m_modes.screen_direction) {
+      m_variables->SetInt("s.status.screendirection", direction);
+      m_variables->SetInt("s.status.screendirectionprevious", m_modes.screen_direction);
+      m_modes.screen_direction = direction;
+      if (!FireEvent("dirchg")) return EPass::kNext;
+    }
+    if (!m_right_click.running) {
+      if ((m_right_click.enabled && IsRoleTriggered(kRoleEnterRightClick)) ||
+          m_right_click.request) {
+        m_right_click.request = false;
+        if (m_current_file != m_right_click.file) {
+          PushCall();
+          if (GoTo(m_right_click.file, "")) {
+            m_variables->PushFrame();
+            m_right_click.running = true;
+            m_right_click.nesting = 0;
+            return EPass::kNext;
+          }
+          PopCallAfterFailure();
+        }
+      }
+    } else if (IsRoleTriggered(kRoleLeaveRightClick) || m_right_click.request) {
+      m_right_click.request = false;
+      for (int32_t n = m_right_click.nesting; n > 0; --n) Return();
+      GoTo(m_right_click.file, "leave");
+      return EPass::kNext;
+    }
+    if (!m_right_click.running &&
+        ((m_modes.hide_allowed && IsRoleTriggered(kRoleHide)) || m_hide_request)) {
+      m_hide_request = false;
+      EnterHide();
+      busy = true;
+      return EPass::kNext;
+    }
+    if (!m_right_click.running &&
+        ((m_modes.backlog_allowed && IsRoleTriggered(kRoleBacklog)) || m_backlog_request)) {
+      m_backlog_request = false;
+      EnterBacklog();
+      busy = true;
+      return EPass::kNext;
+    }
+    if (IsRoleTriggered(kRoleAutoModeOn)) {
+      SwitchAutoMode(true, false);
+      busy = true;
+      return EPass::kNext;
+    }
+    if (IsRoleTriggered(kRoleCommandSkipOn)) {
+      SwitchCommandSkip(true, false);
+      busy = true;
+      return EPass::kNext;
+    }
+    if (m_debug_mode != 0 && m_input->isDecide(kKeyF5)) {
+      ReloadScripts();
+      if (m_services.host) m_services.host->ShowMessageBox(kReloadCaption, kReloadText);
+    }
+  }
+
+  if (reason == kWaitClick) {
+    const bool displayed = text == nullptr || text->IsDisplayFinished();
+    if (IsRoleTriggered(kRoleAdvance) || IsSkipping()) {
+      if (!displayed) {
+        text->FinishDisplay();
+        m_variables->SetInt("s.clickskip", 1);
+      } else {
+        if (m_wait.AnyFlag()) m_variables->SetInt("s.clickskip", 1);
+        SetWaitReason(kWaitRunning);
+        return EPass::kNext;
+      }
+    }
+    if (!m_wait.AnyFlag() && (text == nullptr || text->IsDisplayFinished())) {
+      if (text) text->UpdateClickWaitGlyph();
+      if (m_wait.time_limit == 0 && m_auto_mode) {
+        m_wait.time_limit = m_now + static_cast<uint32_t>(m_variables->GetInt("s.automodewait"));
+        m_wait.auto_advance = true;
+      }
+    }
+  }
+
+  if (m_wait.time_limit != 0 && m_now > m_wait.time_limit) {
+    bool sync_playing = false;
+    if (m_auto_mode && m_services.sound) {
+      for (const std::string& channel : m_modes.auto_sync_channels) {
+        if (m_services.sound->IsChannelPlaying(channel)) sync_playing = true;
+      }
+    }
+    if (!sync_playing) {
+      SetWaitReason(kWaitRunning);
+      return EPass::kNext;
+    }
+  }
+
+  bool finished = false;
+  if (m_wait.text_tween) {
+    finished = text == nullptr || text->IsDisplayFinished();
+  } else if (m_wait.clear_tween) {
+    finished = text == nullptr || text->IsClearFinished();
+  } else if (m_wait.sound) {
+    ISoundService* sound = m_services.sound.get();
+    finished = sound == nullptr || !sound->ChannelExists(m_wait.sound_channel) ||
+               !sound->IsChannelPlaying(m_wait.sound_channel);
+  } else if (m_wait.video) {
+    finished = m_services.stage == nullptr || !m_services.stage->IsVideoPlaying(m_wait.video_id);
+  }
+  if (finished) {
+    SetWaitReason(kWaitRunning);
+  } else {
+    busy = true;
+  }
+  return EPass::kNext;
+}
+
+void CVelmora::EnterHide() {
+  SetWaitReason(kWaitHide);
+  if (m_services.stage) {
+    m_services.stage->LockDragging(true);
+    for (const std::string& layer : m_modes.hide_layers) m_services.stage->FadeLayer(layer, true);
+  }
+  if (m_services.text) {
+    m_services.text->SetAllHidden(true);
+    m_services.text->HideClickWaitGlyph();
+  }
+}
+
+bool CVelmora::EnterBacklog() {
+  if (!m_services.backlog || !m_services.backlog->Open()) return false;
+  SetWaitReason(kWaitBacklog);
+  if (m_services.stage) m_services.stage->LockDragging(true);
+  if (m_services.text) {
+    m_services.text->SetAllHidden(true);
+    m_services.text->HideClickWaitGlyph();
+  }
+  m_services.backlog->SetBacklogLayerVisible(true);
+  return true;
+}
+
+void CVelmora::LeaveHideOrBacklog(int32_t left) {
+  RestoreWaitReason();
+  if (m_services.stage) {
+    m_services.stage->LockDragging(false);
+    if (left == kWaitHide) {
+      for (const std::string& layer : m_modes.hide_layers) {
+        m_services.stage->FadeLayer(layer, false);
+      }
+    }
+  }
+  if (m_services.text) m_services.text->SetAllHidden(false);
+  if (left == kWaitBacklog && m_services.backlog) {
+    m_services.backlog->SetBacklogLayerVisible(false);
+    m_services.backlog->Close();
+  }
+}
+
+// --- wait reasons --------------------------------------------------------
+
+void CVelmora::WriteWaitReason(int32_t reason) {
+  m_previous_wait_reason = m_wait_reason;
+  m_wait_reason = reason;
+}
+
+void CVelmora::SetWaitReason(int32_t reason) {
+  if (m_wait_reason == kWaitRestoring) return;
+  const int32_t previous = m_wait_reason;
+  m_previous_wait_reason = previous;
+  m_wait_reason = reason;
+  UpdateTouchHold();
+  switch (reason) {
+    case kWaitRunning:
+      if (previous == kWaitClick) CallHook(kHookClickWaitOut, "onClickWaitOut");
+      m_wait = CWaitConditions{};
+      if (m_services.text) m_services.text->HideClickWaitGlyph();
+      break;
+    case kWaitClick:
+      CallHook(kHookClickWaitIn, "onClickWaitIn");
+      [[fallthrough]];
+    case kWaitStop:
+      if (!IsSkipping() && m_services.save) {
+        m_services.save->SaveOnWait(m_services.save->GetAutoSaveMode() == 2 ? "autosave.dat" : "");
+      }
+      break;
+    case kWaitHide:
+      FireEvent("hidein");
+      break;
+    case kWaitBacklog:
+      FireEvent("backlogin");
+      break;
+    case kWaitEnded:
+      if (m_services.save) m_services.save->SaveGlobal(true);
+      break;
+    default:
+      break;
+  }
+}
+
+void CVelmora::RestoreWaitReason() {
+  const int32_t left = m_wait_reason;
+  m_wait_reason = m_previous_wait_reason;
+  UpdateTouchHold();
+  std::deque<ScriptBlockPtr> queued;
+  queued.swap(m_layer_event_queue);
+  for (auto it = queued.rbegin(); it != queued.rend(); ++it) RunEventHandler(*it);
+  if (left == kWaitHide) FireEvent("hideout");
+  if (left == kWaitBacklog) FireEvent("backlogout");
+}
+
+bool CVelmora::Return() {
+  if (m_call_stack.empty()) return true;
+  CCallFrame frame = std::move(m_call_stack.back());
+  m_call_stack.pop_back();
+  m_current_file = std::move(frame.file);
+  m_position = frame.position;
+  UpdateTouchHold();
+  if (m_right_click.running) {
+    if (m_right_click.nesting == 0) {
+      m_right_click.running = false;
+      if (m_services.save) m_services.save->SaveGlobal(false);
+    } else {
+      --m_right_click.nesting;
+    }
+  }
+  m_variables->PopFrame();
+  return false;
+}
+
+void CVelmora::UpdateTouchHold() {
+  // The touch input's long-press detection follows the click wait; it comes
+  // with the touch input.
+}
+
+// --- play modes ------------------------------------------------------------
+
+void CVelmora::SwitchAutoMode(bool on, bool forced) {
+  if (on && !forced && !m_modes.auto_allowed) return;
+  if (on == m_auto_mode) return;
+  m_auto_mode = on;
+  if (!m_modes.auto_indicator.empty() && m_services.stage) {
+    m_services.stage->SetLayerVisible(m_modes.auto_indicator, on);
+  }
+  m_variables->SetInt("s.status.automode", on ? 1 : 0);
+  if (!on && m_wait.auto_advance) {
+    m_wait.time_limit = 0;
+    m_wait.auto_advance = false;
+  }
+  FireEvent(on ? "automodein" : "automodeout");
+}
+
+void CVelmora::SwitchCommandSkip(bool on, bool forced) {
+  if (on && !forced && !m_modes.skip_allowed) return;
+  if (on == m_command_skip) return;
+  m_command_skip = on;
+  m_variables->SetInt("s.status.commandskip", on ? 1 : 0);
+  FireEvent(on ? "commandskipin" : "commandskipout");
+}
+
+void CVelmora::SwitchControlSkip(bool on) {
+  if (on && !m_modes.skip_allowed) return;
+  if (on == m_control_skip) return;
+  m_control_skip = on;
+  m_variables->SetInt("s.status.controlskip", on ? 1 : 0);
+  FireEvent(on ? "controlskipin" : "controlskipout");
+}
+
+void CVelmora::SwitchAvoid(bool on) {
+  if (on == m_modes.avoid) return;
+  m_modes.avoid = on;
+  if (m_services.sound) m_services.sound->SetSilenced(on);
+  m_variables->SetInt("s.status.avoid", on ? 1 : 0);
+}
+
+}  // namespace velmora

@@ -1,0 +1,21 @@
+#pragma once
+// IBacklogService: what the engine's frame loop asks of the backlog while it
+// opens, runs and closes backlog mode. It knows the read text and its pages;
+// it knows nothing of input roles or wait reasons.
+
+namespace velmora {
+
+class IBacklogService {
+ public:
+  virtual ~IBacklogService() = default;
+
+  // Opens the backlog for the current message layer; false when it declines.
+  virtual bool Open() = 0;
+  // One frame of backlog mode with the page inputs; true when it is done.
+  virtual bool Process(bool previous_page, bool next_page) = 0;
+  virtual void Close() = 0;
+  // The backlog's own layer for the current message layer: shown while open.
+  virtual void SetBacklogLayerVisible(bool visible) = 0;
+};
+
+}  // namespace velmora

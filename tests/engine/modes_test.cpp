@@ -1,0 +1,79 @@
+// Play modes, event handlers and input roles seen through scenarios.
+#include "engine_fixture.h"
+
+namespace velmora {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST_F(EngineTest, KeyConfigRebindsTheAdvanceRole) {
+  Start("[keyconfig role=0 keys=13][@][debugprint data=after]");
+  RunFrames(1);
+  Click();
+  EXPECT_TRUE(Printed().empty());
+  Press(13);
+  EXPECT_THAT(Printed(), ElementsAre("after"));
+}
+
+TEST_F(EngineTest, AltEnterDoesNotAdvance) {
+  Start("[@][debugprint data=after]");
+  RunFrames(1);
+  m_device->keys[18] = true;
+  Press(13);
+  EXPECT_TRUE(Printed().empty());
+  m_device->keys[18] = false;
+  Press(13);
+  EXPECT_THAT(Printed(), ElementsAre("after"));
+}
+
+TEST_F(EngineTest, AutoModeAnswersClickWaitsAfterTheAutoModeWait) {
+  Start("[automode][exec command=automode][debugprint data=a][@][debugprint data=b]");
+  RunFrames(1);
+  EXPECT_EQ(Var("s.status.automode"), "1");
+  // The limit is set in the frame after the wait began (frame 1, 16 ms, so
+  // 1016 ms); frame 61 (1016 ms) is not past it, frame 62 (1033 ms) is.
+  RunFrames(61);
+  EXPECT_THAT(Printed(), ElementsAre("a"));
+  RunFrames(1);
+  EXPECT_THAT(Printed(), ElementsAre("a", "b"));
+}
+
+TEST_F(EngineTest, PushHandlerMovesAStoppedScript) {
+  Start("[setonpush key=65 label=*pushed][stop][debugprint data=never]\n*pushed\n"
+        "[debugprint data=pushed]");
+  RunFrames(3);
+  EXPECT_EQ(m_engine->GetWaitReason(), kWaitStop);
+  Press(65);
+  EXPECT_THAT(Printed(), ElementsAre("pushed"));
+}
+
+TEST_F(EngineTest, CommandSkipStopsAtUnreadText) {
+  Start("[setoncommandskipout label=*out][exec command=skip][debugprint data=unread]\n*out\n"
+        "[debugprint data=out]");
+  RunFrames(1);
+  EXPECT_THAT(Printed(), ElementsAre("out"));
+  EXPECT_EQ(Var("s.status.commandskip"), "0");
+}
+
+TEST_F(EngineTest, CommandSkipRunsOnWithSkipUnread) {
+  // While skipping, a click wait lasts one frame.
+  Start("[skip unread=1][exec command=skip][@][debugprint data=next]");
+  RunFrames(2);
+  EXPECT_THAT(Printed(), ElementsAre("next"));
+  EXPECT_EQ(Var("s.status.commandskip"), "1");
+}
+
+TEST_F(EngineTest, EventHandlerCalledFromAWaitRunsWhenTheWaitEnds) {
+  Start("[setonautomodein label=*in call=1][automode][@][debugprint data=end][return]\n*in\n"
+        "[debugprint data=in][return]");
+  RunFrames(1);
+  Press(65);  // A: auto mode on, which fires automodein
+  EXPECT_TRUE(Printed().empty());
+  EXPECT_EQ(m_engine->GetWaitReason(), kWaitClick);
+  RunFrames(70);  // auto mode ends the wait; the handler runs and returns
+  EXPECT_THAT(Printed(), ElementsAre("in", "end"));
+  EXPECT_EQ(m_engine->GetWaitReason(), kWaitEnded);
+}
+
+}  // namespace
+}  // namespace velmora
