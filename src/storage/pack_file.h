@@ -48,6 +48,7 @@ class CPackFile : public CFile {
     std::unordered_map<std::string, CFileInfo> m_entries;
     bool m_encrypted = false;
     PackKey m_key{};
+    int m_version = 0;  // the format version it was read from
   };
   using PackFileInfoPtr = std::shared_ptr<CPackFileInfo>;
 

@@ -204,6 +204,7 @@ CPackFile::PackFileInfoPtr CIndexReader::Read() {
 
   m_index = std::make_shared<CPackFile::CPackFileInfo>();
   m_index->m_path = m_path;
+  m_index->m_version = version;
   const bool ok =
       version == 0 ? ReadVersion0(base, field, fault) : ReadIndexBlock(version, base, field, fault);
   if (!ok) return Fail(fault);
