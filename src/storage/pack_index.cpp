@@ -196,9 +196,10 @@ CPackFile::PackFileInfoPtr CIndexReader::Read() {
   int64_t base = 0;
   if (!LocateArchive(base, fault)) return Fail(fault);
   uint8_t header[kPackHeaderSize] = {};
-  if (!m_source.ReadAt(base, header, sizeof(header))) return Fail("pack header is truncated");
+  if (!m_source.ReadAt(base, header, 3)) return Fail("pack header is truncated");
   if (header[0] != 'p' || header[1] != 'f') return Fail("bad magic (not \"pf\")");
   if (header[2] < '0' || header[2] > '9') return Fail("bad version (not a digit)");
+  if (!m_source.ReadAt(base, header, sizeof(header))) return Fail("pack header is truncated");
   const int version = header[2] - '0';
   const uint32_t field = LoadU32(header + 3);
 
