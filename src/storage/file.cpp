@@ -1,6 +1,7 @@
 #include "storage/file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <limits>
@@ -16,6 +17,9 @@ struct StreamCloser {
     if (stream) std::fclose(stream);
   }
 };
+
+// Reads of at least this many bytes bypass the stdio buffer.
+constexpr int32_t kDirectReadBytes = 16 * 1024;
 
 int32_t ClampToInt32(int64_t value) {
   return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
@@ -56,7 +60,25 @@ bool CFile::OpenPlain(std::string_view name) {
 
 int32_t CFile::Read(void* buffer, int32_t count) {
   if (!m_stream || count <= 0) return 0;
-  return static_cast<int32_t>(std::fread(buffer, 1, static_cast<size_t>(count), m_stream.get()));
+  if (count < kDirectReadBytes) {
+    return static_cast<int32_t>(std::fread(buffer, 1, static_cast<size_t>(count), m_stream.get()));
+  }
+  // A large read goes straight to the file at the stream's position, then
+  // moves the stream past it: stdio would split a read that starts off a
+  // block boundary into two system calls.
+  const int64_t position = PhysicalTell();
+  if (position < 0) return 0;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t n = pread(fileno(m_stream.get()), bytes + done, static_cast<size_t>(count - done),
+                            static_cast<off_t>(position + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  fseeko(m_stream.get(), static_cast<off_t>(position + done), SEEK_SET);
+  return static_cast<int32_t>(done);
 }
 
 int32_t CFile::Seek(int32_t offset, int32_t origin) {

@@ -279,6 +279,20 @@ TEST_F(PackTest, FactoriesMakeClosedHandlesOfTheirClass) {
   EXPECT_FALSE(clone->Clone(false)->IsOpen());
 }
 
+TEST(PackFormat, WordWiseKeyMatchesTheBytewiseRule) {
+  PackKey key{};
+  for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<uint8_t>(0xA5 ^ (i * 29));
+  for (uint64_t position : {0u, 1u, 19u, 20u, 37u, 1000003u}) {
+    for (size_t length : {0u, 1u, 39u, 159u, 160u, 161u, 1000u}) {
+      std::vector<uint8_t> bytes = Pattern(length, 5);
+      std::vector<uint8_t> expected = bytes;
+      for (size_t i = 0; i < length; ++i) expected[i] ^= key[(position + i) % 20];
+      ApplyPackKey(bytes.data(), bytes.size(), key, position);
+      EXPECT_EQ(bytes, expected) << position << " " << length;
+    }
+  }
+}
+
 struct BadPackCase {
   const char* label;
   std::vector<uint8_t> bytes;
