@@ -1,5 +1,7 @@
 #include "variables/velmora_variables.h"
 
+#include "save/serializer.h"
+
 namespace velmora {
 
 CVelmoraVariables::~CVelmoraVariables() = default;
@@ -59,7 +61,9 @@ void CVelmoraVariables::ClearTemporary() {
 }
 
 CVelmoraVariables& CVelmoraVariables::PushFrame() {
-  return *m_frames.emplace_back(std::make_unique<CVelmoraVariables>());
+  CVelmoraVariables& frame = *m_frames.emplace_back(std::make_unique<CVelmoraVariables>());
+  frame.m_is_frame = true;
+  return frame;
 }
 
 bool CVelmoraVariables::PopFrame() {
@@ -74,6 +78,57 @@ CVelmoraVariables* CVelmoraVariables::GetTopFrame() {
 
 const CVelmoraVariables* CVelmoraVariables::GetTopFrame() const {
   return m_frames.empty() ? nullptr : m_frames.back().get();
+}
+
+CVelmoraVariables::EScope CVelmoraVariables::GetScope(std::string_view name) {
+  if (IsGlobalName(name)) return EScope::kGlobal;
+  if (IsSystemName(name)) return EScope::kSystem;
+  if (IsTemporaryName(name)) return EScope::kTemporary;
+  return EScope::kGame;
+}
+
+CVelmoraVariables::TextMap CVelmoraVariables::GetTexts(EScope scope) const {
+  TextMap texts;
+  for (const auto& [name, value] : GetMap()) {
+    if (GetScope(name) == scope) texts.emplace(name, value.GetString());
+  }
+  return texts;
+}
+
+void CVelmoraVariables::RestoreTexts(EScope scope, const TextMap& texts) {
+  const bool globals_changed = m_globals_changed;
+  for (const auto& [name, text] : texts) {
+    if (GetScope(name) == scope) SetString(name, text);
+  }
+  if (scope == EScope::kGlobal) m_globals_changed = globals_changed;
+}
+
+void CVelmoraVariables::Serialize(CSerializer& serializer) const {
+  serializer.WriteByteSet(kKeyQuoteCharacters, GetQuoteCharacters());
+  serializer.WriteTextMap(kKeyVariables, GetTexts(EScope::kGame));
+  const std::size_t count = m_is_frame ? 0 : m_frames.size();
+  serializer.WriteCount(kKeyFrames, static_cast<uint32_t>(count));
+  for (std::size_t i = 0; i < count; ++i) serializer.WriteObject(0, *m_frames[i]);
+}
+
+void CVelmoraVariables::Deserialize(CSerializer& serializer) {
+  // A frame holds at least three counts: quotes, variables, frames.
+  constexpr uint32_t kMinFrameBytes = 12;
+
+  std::set<uint8_t> quotes;
+  if (serializer.ReadByteSet(kKeyQuoteCharacters, quotes)) SetQuoteCharacters(quotes);
+  ClearTemporary();
+  TextMap texts;
+  if (serializer.ReadTextMap(kKeyVariables, texts)) RestoreTexts(EScope::kGame, texts);
+  uint32_t count = 0;
+  if (!serializer.ReadCount(kKeyFrames, count, kMinFrameBytes) || m_is_frame) return;
+  m_frames.clear();
+  for (uint32_t i = 0; i < count; ++i) {
+    auto frame = std::make_unique<CVelmoraVariables>();
+    frame->m_is_frame = true;
+    if (!serializer.ReadObject(0, *frame)) break;
+    m_frames.push_back(std::move(frame));
+  }
 }
 
 }  // namespace velmora

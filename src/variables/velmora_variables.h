@@ -13,21 +13,34 @@
 // store; a frame is filled by writing into the frame object itself.
 //
 // It knows nothing of files: the save-data code decides when files are
-// written and asks this store for the scopes to put in them.
+// written and asks this store for the scopes to put in them. As an
+// ISerializable it writes what a save slot holds: the quote characters, the
+// game variables and the local frames.
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "save/serializable.h"
 #include "variables/compute.h"
 
 namespace velmora {
 
-class CVelmoraVariables : public CCompute {
+class CVelmoraVariables : public CCompute, public ISerializable {
  public:
+  enum class EScope { kGame, kGlobal, kSystem, kTemporary };
+  // Name to text form, the shape in which every file holds variables.
+  using TextMap = std::map<std::string, std::string>;
+
+  // Keys of a serialized store.
+  static constexpr uint32_t kKeyQuoteCharacters = 1;
+  static constexpr uint32_t kKeyVariables = 2;
+  static constexpr uint32_t kKeyFrames = 3;
+
   static constexpr std::string_view kGlobalPrefix = "g.";
   static constexpr std::string_view kSystemPrefix = "s.";
   static constexpr std::string_view kTemporaryPrefix = "t.";
@@ -72,10 +85,30 @@ class CVelmoraVariables : public CCompute {
   static bool IsGameName(std::string_view name) {
     return !IsGlobalName(name) && !IsSystemName(name) && !IsTemporaryName(name);
   }
+  static EScope GetScope(std::string_view name);
+
+  // Every own variable of one scope as name -> text: the "g." scope is what
+  // "saveg.dat" holds, the "s." scope what "system.dat" holds.
+  TextMap GetTexts(EScope scope) const;
+  // Restores name -> text pairs read from a file with SetString; names of
+  // other scopes are ignored. Restoring the globals is no change of them:
+  // the flag keeps the state it had.
+  void RestoreTexts(EScope scope, const TextMap& texts);
+
+  // A save slot's part: the quote characters, the game variables as text and
+  // the frames, each frame by the same rules.
+  void Serialize(CSerializer& serializer) const override;
+  // Runs ClearTemporary, restores the game variables (as text) and replaces
+  // the frames with those read. A field missing from the data keeps its
+  // current state.
+  void Deserialize(CSerializer& serializer) override;
 
  private:
   std::deque<std::unique_ptr<CVelmoraVariables>> m_frames;  // the back is the top
   bool m_globals_changed = false;
+  // Frames do not nest: a frame saves no frames of its own and ignores any
+  // in the data it reads, which also bounds the recursion on damaged data.
+  bool m_is_frame = false;
 };
 
 }  // namespace velmora
