@@ -18,6 +18,7 @@
 // answers from the table; CInput reads the devices.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 

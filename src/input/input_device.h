@@ -19,6 +19,7 @@
 // tests that records the pointer moves and cursor changes asked of it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,11 +1,12 @@
 #include "input/velmora_key_config.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <array>
 #include <limits>
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "input/key_codes.h"
 #include "save/serializer.h"
@@ -21,7 +22,7 @@ constexpr uint32_t kFieldWheelUp = 2;
 constexpr uint32_t kFieldWheelDown = 3;
 
 // Every key of the default table; the "any key" roles use all of them.
-constexpr std::initializer_list<int32_t> kAllKeys = {
+constexpr std::array<int32_t, 19> kAllKeys = {
     kKeyLeftButton, kKeyRightButton, kKeyEnter,      kKeyShift,        kKeyControl,
     kKeyEscape,     kKeySpace,       kKeyUp,         kKeyDown,         kKeyA,
     kKeyWheelUp,    kKeyWheelDown,   kKeyTwoFingers, kKeyThreeFingers, kKeyLongPress,
@@ -82,21 +83,22 @@ CVelmoraKeyConfig::CVelmoraKeyConfig() { BindDefaults(); }
 CVelmoraKeyConfig::CVelmoraKeyConfig(CInputBase* input) : CKeyConfig(input) { BindDefaults(); }
 
 void CVelmoraKeyConfig::BindDefaults() {
-  const std::initializer_list<int32_t> leave = {kKeyRightButton, kKeyEscape, kKeyTwoFingers};
-  const std::map<int32_t, std::initializer_list<int32_t>> table = {
+  const std::vector<int32_t> leave = {kKeyRightButton, kKeyEscape, kKeyTwoFingers};
+  const std::vector<int32_t> all(kAllKeys.begin(), kAllKeys.end());
+  const std::map<int32_t, std::vector<int32_t>> table = {
       {kRoleAdvance, {kKeyLeftButton, kKeyWheelDown, kKeyEnter}},
       {kRoleEnterRightClick, leave},
       {kRoleLeaveRightClick, leave},
       {kRoleHide, {kKeySpace, kKeyFlickLeft}},
-      {kRoleLeaveHide, kAllKeys},
+      {kRoleLeaveHide, all},
       {kRoleBacklog, {kKeyWheelUp, kKeyUp, kKeyFlickUp}},
       {kRoleLeaveBacklog, leave},
       {kRoleBacklogPrevious, {kKeyWheelUp, kKeyUp, kKeyFlickUp}},
       {kRoleBacklogNext, {kKeyWheelDown, kKeyDown, kKeyFlickDown}},
       {kRoleAutoModeOn, {kKeyA, kKeyLongPress}},
-      {kRoleStopAutoMode, kAllKeys},
+      {kRoleStopAutoMode, all},
       {kRoleCommandSkipOn, {kKeyShift, kKeyFlickRight}},
-      {kRoleCommandSkipOff, kAllKeys},
+      {kRoleCommandSkipOff, all},
       {kRoleControlSkip, {kKeyControl, kKeyThreeFingers}},
   };
   for (const auto& [role, keys] : table) {

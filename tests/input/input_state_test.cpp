@@ -106,7 +106,11 @@ TEST_F(InputTest, RepeatDelayIsAdjustable) {
 }
 
 TEST_F(InputTest, InjectedTapDecidesOnReleaseButPhysicalClickOnPress) {
-  auto tap = [](CVelmoraInput& in, CFakeInputDevice&) { in.InjectClick(kKeyLeftButton); };
+  // The touch input gives the pointer with every injected event.
+  auto tap = [](CVelmoraInput& in, CFakeInputDevice&) {
+    in.InjectClick(kKeyLeftButton);
+    in.SetPointer({10, 10});
+  };
   //                                 state push  down  dedge  uedge decide
   constexpr TAnswers kTapPressed{1, true, true, true, false, false};
   constexpr TAnswers kTapReleased{4, false, false, false, true, true};
@@ -123,7 +127,10 @@ TEST_F(InputTest, InjectedTapDecidesOnReleaseButPhysicalClickOnPress) {
 
 TEST_F(InputTest, InjectedHoldIgnoresTheDeviceUntilReleased) {
   auto inject = [](bool down) {
-    return [down](CVelmoraInput& in, CFakeInputDevice&) { in.InjectKey(kKeyLeftButton, down); };
+    return [down](CVelmoraInput& in, CFakeInputDevice&) {
+      in.InjectKey(kKeyLeftButton, down);
+      in.SetPointer({10, 10});
+    };
   };
   constexpr TAnswers kInjectedPress{1, true, true, true, false, false};
   constexpr TAnswers kInjectedRelease{4, false, false, false, true, true};
@@ -140,6 +147,16 @@ TEST_F(InputTest, InjectedHoldIgnoresTheDeviceUntilReleased) {
                 {kT0 + 1066, Press(kKeyLeftButton), kPressed},  // the device again
             },
             *device);
+}
+
+TEST_F(InputTest, InjectedMouseButtonNeedsTheTouchPointerInTheClientArea) {
+  input.InjectClick(kKeyLeftButton);
+  input.Update(kT0);
+  // No pointer given yet: the injected button is pressed but outside.
+  EXPECT_EQ(input.GetClientPointer(), (TInputPoint<int32_t>{-1, -1}));
+  EXPECT_FALSE(input.isDown(kKeyLeftButton));
+  input.SetPointer({5, 5});
+  EXPECT_TRUE(input.isDown(kKeyLeftButton));
 }
 
 TEST_F(InputTest, PressAndReleaseInjectedInOneFrameBothTakeEffect) {
