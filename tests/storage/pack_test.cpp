@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "storage/file_factory.h"
 #include "storage/pack_index.h"
 #include "storage/velmora_pack_file.h"
@@ -277,6 +280,30 @@ TEST_F(PackTest, FactoriesMakeClosedHandlesOfTheirClass) {
   b.reset();
   EXPECT_EQ(ReadAll(*clone), Bytes("f"));
   EXPECT_FALSE(clone->Clone(false)->IsOpen());
+}
+
+TEST_F(PackTest, HandlesKeepTheirIndexWhileTheCacheIsClearedOnAnotherThread) {
+  WritePack("root.pfs", MakePack(9, {{"a.bin", Pattern(300, 1)}}));
+  WritePack("dir.pfs", MakePack(5, {{"b.bin", Pattern(200, 2)}}));
+  SetRootPackPath("root.pfs");
+  std::atomic<bool> stop{false};
+  std::atomic<int> bad{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 3; ++t) {
+    readers.emplace_back([&] {
+      for (int i = 0; i < 100; ++i) {
+        if (OpenAndRead("a.bin") != Pattern(300, 1)) ++bad;
+        if (OpenAndRead("dir/b.bin") != Pattern(200, 2)) ++bad;
+      }
+    });
+  }
+  std::thread clearer([&] {
+    while (!stop) ClearPackCache();
+  });
+  for (std::thread& reader : readers) reader.join();
+  stop = true;
+  clearer.join();
+  EXPECT_EQ(bad, 0);
 }
 
 TEST(PackFormat, WordWiseKeyMatchesTheBytewiseRule) {
