@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "save/serializer.h"
 #include "storage/encoding.h"
 
 namespace velmora {
@@ -72,6 +73,31 @@ bool CScriptBlock::GetBool(std::string_view key) const { return GetInt(key) != 0
 bool CScriptBlock::GetBool(std::string_view key, bool fallback) const {
   const auto found = m_parameters.find(key);
   return found == m_parameters.end() ? fallback : ToInt(found->second) != 0;
+}
+
+namespace {
+constexpr uint32_t kKindKey = 1;
+constexpr uint32_t kLineKey = 2;
+constexpr uint32_t kNameKey = 3;
+constexpr int32_t kLegacyTextKind = 0;
+}  // namespace
+
+void CScriptBlock::Serialize(CSerializer& serializer) const {
+  serializer.WriteInt32(kLineKey, m_line);
+  serializer.WriteString(kNameKey, m_name);
+  serializer.WriteTextMap(0, m_parameters);
+}
+
+void CScriptBlock::Deserialize(CSerializer& serializer) {
+  serializer.ReadInt32(kLineKey, m_line);
+  // The parameters follow the name directly, so they are read only when the
+  // name was found.
+  if (serializer.ReadString(kNameKey, m_name)) serializer.ReadTextMap(0, m_parameters);
+  int32_t kind = -1;
+  if (serializer.ReadInt32(kKindKey, kind) && kind == kLegacyTextKind) {
+    m_parameters.insert_or_assign(std::string(kDataParameter), std::move(m_name));
+    m_name = std::string(kPrintTag);
+  }
 }
 
 bool CScriptBlock::operator==(const CScriptBlock& other) const {

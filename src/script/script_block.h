@@ -13,9 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "save/serializable.h"
+
 namespace velmora {
 
-class CScriptBlock {
+class CScriptBlock : public ISerializable {
  public:
   // Parameter names in ascending byte order, each at most once.
   using Parameters = std::map<std::string, std::string, std::less<>>;
@@ -29,7 +31,13 @@ class CScriptBlock {
   CScriptBlock& operator=(const CScriptBlock&) = default;
   CScriptBlock(CScriptBlock&&) noexcept = default;
   CScriptBlock& operator=(CScriptBlock&&) noexcept = default;
-  virtual ~CScriptBlock() = default;
+  ~CScriptBlock() override = default;
+
+  // The line (key 2), the name (key 3) and the parameters; not the source.
+  void Serialize(CSerializer& serializer) const override;
+  // Reads the same fields. A block of the older layout (kind 0 under key 1)
+  // kept its text as the name and becomes a "print" block.
+  void Deserialize(CSerializer& serializer) override;
 
   const std::string& GetName() const { return m_name; }
   void SetName(std::string name) { m_name = std::move(name); }
