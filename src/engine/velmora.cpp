@@ -270,6 +270,14 @@ bool CVelmora::RunEventHandler(const CScriptBlock& block) {
     if (m_right_click.running) ++m_right_click.nesting;
     m_variables->PushFrame();
   }
+  // An event that moves the script ends the wait it fired in: a stop is
+  // left only this way, and a handler tag queued here runs only while the
+  // script runs.
+  if ((has_file || has_label || has_handler) &&
+      (m_wait_reason == kWaitClick || m_wait_reason == kWaitStop ||
+       m_wait_reason == kWaitCondition)) {
+    SetWaitReason(kWaitRunning);
+  }
   if (has_handler) {
     auto queued = std::make_shared<CScriptBlock>(block.GetString("handler"),
                                                  block.GetParameters(), block.GetLine());

@@ -3,6 +3,7 @@
 // on the deterministic clock, with a scriptable input device and a host that
 // records the log.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,10 +25,10 @@ namespace velmora {
 class CRecordingHost final : public IEngineHost {
  public:
   void WriteConsole(std::string_view line) override { lines.emplace_back(line); }
-  void ShowMessageBox(std::string_view caption, std::string_view text) override {
-    boxes.push_back(std::string(caption) + "|" + std::string(text));
+  void ShowMessageBox(std::string_view title, std::string_view text) override {
+    boxes.push_back(std::string(title) + "|" + std::string(text));
   }
-  void SetCaption(std::string_view utf8) override { caption = utf8; }
+  void SetCaption(std::string_view text) override { caption = text; }
   void ToggleFullScreen() override { ++fullscreen_toggles; }
   void ToggleMinimized() override {}
   int32_t GetScreenDirection() override { return 0; }

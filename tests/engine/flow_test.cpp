@@ -28,15 +28,15 @@ TEST_F(EngineTest, ConditionalsTakeTheirBranches) {
 
 TEST_F(EngineTest, JumpAndCallAcrossFiles) {
   WriteFile("sub.iet", "*entry\n[debugprint data=$arg][return]\n*other\n[debugprint data=other]");
-  Start("[call file=sub.iet label=*entry][debugprint data=back]"
-        "[jump file=sub label=*other][debugprint data=never]");
+  Start("[call file=sub.iet label=entry][debugprint data=back]"
+        "[jump file=sub label=other][debugprint data=never]");
   RunFrames(1);
   EXPECT_THAT(Printed(), ElementsAre("0", "back", "other"));
   EXPECT_EQ(m_engine->GetWaitReason(), kWaitEnded);
 }
 
 TEST_F(EngineTest, MissingPlaceIsReportedAndNothingIsPushed) {
-  Start("[call file=nowhere.iet][jump label=*nolabel][debugprint data=$x]");
+  Start("[call file=nowhere.iet][jump label=nolabel][debugprint data=$x]");
   RunFrames(1);
   EXPECT_TRUE(Logged("指定された場所は見つかりません。"));
   EXPECT_THAT(Printed(), ElementsAre("0"));
@@ -69,7 +69,7 @@ TEST_F(EngineTest, TopLevelReturnAndExitEndTheGame) {
 }
 
 TEST_F(EngineTest, TagTagBuildsAndRunsABlock) {
-  Start("[tag data=\"debugprint,data,a\\,b\"][tag data=\"debugprint,data\"]");
+  Start("[tag data=\"debugprint,data,a\\\\,b\"][tag data=\"debugprint,data\"]");
   RunFrames(1);
   EXPECT_THAT(Printed(), ElementsAre("a,b"));
   EXPECT_TRUE(Logged("パラメータが不正です。"));

@@ -39,7 +39,7 @@ TEST_F(EngineTest, AutoModeAnswersClickWaitsAfterTheAutoModeWait) {
 }
 
 TEST_F(EngineTest, PushHandlerMovesAStoppedScript) {
-  Start("[setonpush key=65 label=*pushed][stop][debugprint data=never]\n*pushed\n"
+  Start("[setonpush key=65 label=pushed][stop][debugprint data=never]\n*pushed\n"
         "[debugprint data=pushed]");
   RunFrames(3);
   EXPECT_EQ(m_engine->GetWaitReason(), kWaitStop);
@@ -48,7 +48,7 @@ TEST_F(EngineTest, PushHandlerMovesAStoppedScript) {
 }
 
 TEST_F(EngineTest, CommandSkipStopsAtUnreadText) {
-  Start("[setoncommandskipout label=*out][exec command=skip][debugprint data=unread]\n*out\n"
+  Start("[setoncommandskipout label=out][exec command=skip][debugprint data=unread]\n*out\n"
         "[debugprint data=out]");
   RunFrames(1);
   EXPECT_THAT(Printed(), ElementsAre("out"));
@@ -63,16 +63,23 @@ TEST_F(EngineTest, CommandSkipRunsOnWithSkipUnread) {
   EXPECT_EQ(Var("s.status.commandskip"), "1");
 }
 
-TEST_F(EngineTest, EventHandlerCalledFromAWaitRunsWhenTheWaitEnds) {
-  Start("[setonautomodein label=*in call=1][automode][@][debugprint data=end][return]\n*in\n"
+TEST_F(EngineTest, EventHandlerCalledFromAClickWaitRunsAndReturns) {
+  Start("[setonautomodein label=in call=1][automode][@][debugprint data=end][return]\n*in\n"
         "[debugprint data=in][return]");
   RunFrames(1);
   Press(65);  // A: auto mode on, which fires automodein
-  EXPECT_TRUE(Printed().empty());
-  EXPECT_EQ(m_engine->GetWaitReason(), kWaitClick);
-  RunFrames(70);  // auto mode ends the wait; the handler runs and returns
   EXPECT_THAT(Printed(), ElementsAre("in", "end"));
   EXPECT_EQ(m_engine->GetWaitReason(), kWaitEnded);
+}
+
+TEST_F(EngineTest, HandlerTagQueuedFromAStopRunsAtOnce) {
+  Start("[setonpush key=66 handler=debugprint data=queued][stop][debugprint data=after]");
+  RunFrames(2);
+  Press(66);
+  // The handler tag ran at once and the script went on after the stop. The
+  // frame pushed for the handler (whose own return would resume after the
+  // stop) is popped at the end of the file, so the rest runs once more.
+  EXPECT_THAT(Printed(), ElementsAre("queued", "after", "after"));
 }
 
 }  // namespace
