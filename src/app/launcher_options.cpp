@@ -30,8 +30,9 @@ bool CLauncherOptions::Parse(const std::vector<std::string>& arguments) {
     }
     // "-" alone and anything not starting with "-" is GAME.
     if (argument.size() < 2 || argument[0] != '-') {
-      if (m_game) return Fail("more than one GAME given: '" + *m_game + "' and '" + argument +
-                              "'; game arguments go after '--'");
+      if (m_game)
+        return Fail("more than one GAME given: '" + *m_game + "' and '" + argument +
+                    "'; game arguments go after '--'");
       m_game = argument;
       continue;
     }

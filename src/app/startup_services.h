@@ -37,15 +37,15 @@ class IStartupServices {
   // The root pack path as the file layer has it now (cleared when its index
   // could not be loaded).
   virtual std::string GetRootPackPath() = 0;
-  // Whether a path opens as a plain file.
+  // Whether a path opens as a plain file (with the default name encoding).
   virtual bool OpensAsFile(const std::string& path) = 0;
   // A whole data-set file by name (loose file, root pack, folder packs);
   // nothing when it does not open or cannot be read.
   virtual std::optional<std::string> ReadDataFile(const std::string& name) = 0;
   // The UTF-8 folder of a Windows special-folder identifier; empty when none.
   virtual std::string GetSpecialFolderPath(int32_t csidl) = 0;
-  // Creates the folder and every missing parent; true on failure.
-  virtual bool CreateFolder(const std::string& path) = 0;
+  // Creates the UTF-8 folder and every missing parent; true on failure.
+  virtual bool CreateFolder(const std::string& utf8Path) = 0;
 
   // Takes the process-wide single-instance lock for a name and keeps it until
   // the process ends.

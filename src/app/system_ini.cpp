@@ -1,6 +1,7 @@
 #include "app/system_ini.h"
 
 #include "storage/encoding.h"
+#include "storage/ini.h"
 
 namespace velmora {
 
@@ -42,9 +43,36 @@ void StoreSystemIniDefaults(CDynamicVariables& variables) {
   for (const CSystemIniKey& key : kKeys) {
     if (!key.storeDefault) continue;
     switch (key.type) {
-      case ESystemIniType::kInt: variables.SetInt(key.variable, key.defaultInt); break;
-      case ESystemIniType::kBool: variables.SetBool(key.variable, key.defaultInt != 0); break;
-      case ESystemIniType::kString: variables.SetString(key.variable, key.defaultString); break;
+      case ESystemIniType::kInt:
+        variables.SetInt(key.variable, key.defaultInt);
+        break;
+      case ESystemIniType::kBool:
+        variables.SetBool(key.variable, key.defaultInt != 0);
+        break;
+      case ESystemIniType::kString:
+        variables.SetString(key.variable, key.defaultString);
+        break;
+    }
+  }
+}
+
+void ApplySystemIni(std::string_view text, CDynamicVariables& variables) {
+  CIni ini(kEncodingUtf8);
+  ini.Parse(text);
+  constexpr std::string_view kSection = "WINDOWS";
+  for (const CSystemIniKey& key : kKeys) {
+    const std::string* value = ini.Find(kSection, key.key);
+    if (!value) continue;
+    switch (key.type) {
+      case ESystemIniType::kInt:
+        if (!value->empty()) variables.SetInt(key.variable, ini.GetInt(kSection, key.key, 0));
+        break;
+      case ESystemIniType::kBool:
+        if (!value->empty()) variables.SetBool(key.variable, ini.GetBool(kSection, key.key, false));
+        break;
+      case ESystemIniType::kString:
+        variables.SetString(key.variable, *value);
+        break;
     }
   }
 }

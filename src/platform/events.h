@@ -32,15 +32,15 @@ enum class EMouseButton { kLeft, kRight, kMiddle };
 
 struct CEvent {
   EEventType type = EEventType::kQuit;
-  uint32_t timestamp = 0;   // milliseconds, from the platform clock
-  int32_t key = 0;          // virtual-key code (key events)
-  bool alt = false;         // the Alt key is held (key events)
-  bool repeat = false;      // automatic key repeat (key events)
+  uint32_t timestamp = 0;  // milliseconds, from the platform clock
+  int32_t key = 0;         // virtual-key code (key events)
+  bool alt = false;        // the Alt key is held (key events)
+  bool repeat = false;     // automatic key repeat (key events)
   EMouseButton button = EMouseButton::kLeft;
-  int32_t x = 0;            // client position (mouse), client size (kResized)
+  int32_t x = 0;  // client position (mouse), client size (kResized)
   int32_t y = 0;
-  int32_t wheelDelta = 0;   // 120 per notch, positive away from the user
-  std::string text;         // UTF-8 (kTextInput)
+  int32_t wheelDelta = 0;  // 120 per notch, positive away from the user
+  std::string text;        // UTF-8 (kTextInput)
 };
 
 class IEventSource {
@@ -72,8 +72,8 @@ inline constexpr int32_t kRight = 0x27;
 inline constexpr int32_t kDown = 0x28;
 inline constexpr int32_t kInsert = 0x2D;
 inline constexpr int32_t kDelete = 0x2E;
-inline constexpr int32_t k0 = 0x30;  // '0'..'9' are 0x30..0x39
-inline constexpr int32_t kA = 0x41;  // 'A'..'Z' are 0x41..0x5A
+inline constexpr int32_t k0 = 0x30;   // '0'..'9' are 0x30..0x39
+inline constexpr int32_t kA = 0x41;   // 'A'..'Z' are 0x41..0x5A
 inline constexpr int32_t kF1 = 0x70;  // F1..F24 are 0x70..0x87
 }  // namespace vk
 

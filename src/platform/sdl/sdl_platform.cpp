@@ -108,19 +108,34 @@ class CSdlPlatform::CEvents final : public IEventSource {
 
   static bool TranslateWindowEvent(const SDL_WindowEvent& raw, CEvent& event) {
     switch (raw.event) {
-      case SDL_WINDOWEVENT_CLOSE: event.type = EEventType::kCloseRequested; return true;
+      case SDL_WINDOWEVENT_CLOSE:
+        event.type = EEventType::kCloseRequested;
+        return true;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         event.type = EEventType::kResized;
         event.x = raw.data1;
         event.y = raw.data2;
         return true;
-      case SDL_WINDOWEVENT_MINIMIZED: event.type = EEventType::kMinimised; return true;
-      case SDL_WINDOWEVENT_MAXIMIZED: event.type = EEventType::kMaximised; return true;
-      case SDL_WINDOWEVENT_RESTORED: event.type = EEventType::kRestored; return true;
-      case SDL_WINDOWEVENT_FOCUS_GAINED: event.type = EEventType::kFocusGained; return true;
-      case SDL_WINDOWEVENT_FOCUS_LOST: event.type = EEventType::kFocusLost; return true;
-      case SDL_WINDOWEVENT_EXPOSED: event.type = EEventType::kExposed; return true;
-      default: return false;
+      case SDL_WINDOWEVENT_MINIMIZED:
+        event.type = EEventType::kMinimised;
+        return true;
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        event.type = EEventType::kMaximised;
+        return true;
+      case SDL_WINDOWEVENT_RESTORED:
+        event.type = EEventType::kRestored;
+        return true;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        event.type = EEventType::kFocusGained;
+        return true;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        event.type = EEventType::kFocusLost;
+        return true;
+      case SDL_WINDOWEVENT_EXPOSED:
+        event.type = EEventType::kExposed;
+        return true;
+      default:
+        return false;
     }
   }
 };

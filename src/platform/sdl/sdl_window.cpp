@@ -23,9 +23,8 @@ bool CSdlWindow::Create(const CWindowPlacement& placement, const std::string& ti
   Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
   if (placement.frameless) flags |= SDL_WINDOW_BORDERLESS;
   if (placement.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  m_window = SDL_CreateWindow(title.c_str(), ToSdlPosition(placement.x),
-                              ToSdlPosition(placement.y), placement.clientWidth,
-                              placement.clientHeight, flags);
+  m_window = SDL_CreateWindow(title.c_str(), ToSdlPosition(placement.x), ToSdlPosition(placement.y),
+                              placement.clientWidth, placement.clientHeight, flags);
   if (!m_window) return true;
   m_placement = placement;
   return false;
