@@ -93,8 +93,8 @@ int CGameStartup::Run(const CLauncherOptions& options) {
 
   const int32_t encoding = GetDefaultNameEncoding();
   if (encoding != kEncodingUtf8) {
+    // The game data folder is a file-system path and stays UTF-8.
     m_rootPackPath = ToNameEncoding(m_rootPackPath, encoding);
-    m_services.SetGameDataFolder(ToNameEncoding(m_location.gameDataPath, encoding));
     // The file layer drops a root pack it could not load; it stays dropped.
     if (!m_services.GetRootPackPath().empty()) m_services.SetRootPackPath(m_rootPackPath);
   }

@@ -31,8 +31,8 @@ class IStartupServices {
   // $XDG_DATA_HOME (UTF-8).
   virtual std::string GetDataHome() = 0;
 
-  // Relative data-set names resolve against this folder.
-  virtual void SetGameDataFolder(const std::string& path) = 0;
+  // Relative data-set names resolve against this UTF-8 folder.
+  virtual void SetGameDataFolder(const std::string& utf8Path) = 0;
   virtual void SetRootPackPath(const std::string& path) = 0;
   // The root pack path as the file layer has it now (cleared when its index
   // could not be loaded).

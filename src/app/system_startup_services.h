@@ -16,7 +16,7 @@ class CSystemStartupServices final : public IStartupServices {
   bool Exists(const std::string& path) override;
   bool IsWritableFolder(const std::string& utf8Path) override;
   std::string GetDataHome() override;
-  void SetGameDataFolder(const std::string& path) override;
+  void SetGameDataFolder(const std::string& utf8Path) override;
   void SetRootPackPath(const std::string& path) override;
   std::string GetRootPackPath() override;
   bool OpensAsFile(const std::string& path) override;

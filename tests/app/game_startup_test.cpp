@@ -132,6 +132,8 @@ TEST_F(GameStartupTest, ExecutableWithAppendedPackAndShiftJisNames) {
   // No pack beside it: the executable itself carries the pack.
   EXPECT_EQ(services.rootPack, Utf8ToShiftJis("/games/ゲーム/game.exe"));
   EXPECT_EQ(Variables().GetString("GameDataPath"), Utf8ToShiftJis("/games/ゲーム"));
+  // The file layer gets the folder as the file system names it.
+  EXPECT_EQ(services.gameFolder, "/games/ゲーム");
   EXPECT_EQ(Variables().GetString("SaveDataPath"), Utf8ToShiftJis("/games/ゲーム/save"));
   // The folder is created by its UTF-8 name.
   EXPECT_EQ(services.created, std::vector<std::string>{"/games/ゲーム/save"});
