@@ -172,12 +172,11 @@ void CGameStartup::WorkOutSaveFolder(const CLauncherOptions& options) {
 
 void CGameStartup::ReportStartupError(const std::string& text) {
   // Always on standard error; in a box as well when there is a display.
-  if (m_platform.HasDisplay()) {
+  if (m_platform.GetMessageBox().Show(kStartupErrorCaption, text, EMessageBoxIcon::kError)) {
     m_errors << kStartupErrorCaption << ":\n" << text;
     if (text.empty() || text.back() != '\n') m_errors << '\n';
     m_errors.flush();
   }
-  m_platform.GetMessageBox().Show(kStartupErrorCaption, text, EMessageBoxIcon::kError);
 }
 
 void CGameStartup::TearDown() {

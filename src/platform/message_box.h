@@ -13,8 +13,9 @@ class IMessageBox {
  public:
   virtual ~IMessageBox() = default;
 
-  // Shows the box and returns when the user has dismissed it.
-  virtual void Show(std::string_view caption, std::string_view text, EMessageBoxIcon icon) = 0;
+  // Shows the box and returns when the user has dismissed it. True when it
+  // was shown on a display, false when it was written to standard error.
+  virtual bool Show(std::string_view caption, std::string_view text, EMessageBoxIcon icon) = 0;
 };
 
 }  // namespace velmora

@@ -12,7 +12,7 @@ class CStreamMessageBox final : public IMessageBox {
  public:
   explicit CStreamMessageBox(std::ostream& out);
 
-  void Show(std::string_view caption, std::string_view text, EMessageBoxIcon icon) override;
+  bool Show(std::string_view caption, std::string_view text, EMessageBoxIcon icon) override;
 
  private:
   std::ostream& m_out;

@@ -148,7 +148,7 @@ TEST_F(GameStartupTest, MissingBootScriptIsAStartupError) {
   errors.str("");
   EXPECT_EQ(Start({"/games/demo"}), CGameStartup::kExitStartupError);
   EXPECT_EQ(boxes.str(),
-            "起動エラー: \n起動スクリプトの読み込みに失敗しました。\n\n"
+            "起動エラー:\n起動スクリプトの読み込みに失敗しました。\n\n"
             "パックファイルパス: /games/demo/root.pfs <OK>\n"
             "パッチファイル状況: 2 \n"
             "ホームディレクトリ: /games/demo\n"

@@ -46,9 +46,10 @@ TEST(HeadlessPlatform, MessageBoxGoesToTheStream) {
   std::ostringstream out;
   CHeadlessPlatform platform(out);
   EXPECT_FALSE(platform.HasDisplay());
-  platform.GetMessageBox().Show("起動エラー", "line one\nline two\n", EMessageBoxIcon::kError);
+  EXPECT_FALSE(
+      platform.GetMessageBox().Show("起動エラー", "line one\nline two\n", EMessageBoxIcon::kError));
   platform.GetMessageBox().Show("", "title only", EMessageBoxIcon::kNone);
-  EXPECT_EQ(out.str(), "起動エラー: \nline one\nline two\ntitle only\n");
+  EXPECT_EQ(out.str(), "起動エラー:\nline one\nline two\ntitle only\n");
 }
 
 TEST(HeadlessWindow, CentresFitsAndRemembersItsState) {

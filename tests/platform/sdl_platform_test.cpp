@@ -63,7 +63,7 @@ TEST(SdlPlatform, MessageBoxFallsBackToStandardErrorWithoutADesktop) {
   ::unsetenv("WAYLAND_DISPLAY");
   CSdlPlatform platform;
   ::testing::internal::CaptureStderr();
-  platform.GetMessageBox().Show("起動エラー", "text", EMessageBoxIcon::kError);
+  EXPECT_FALSE(platform.GetMessageBox().Show("起動エラー", "text", EMessageBoxIcon::kError));
   const std::string written = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(written, "起動エラー: text\n");
 }

@@ -23,7 +23,7 @@ class CSdlPlatform::CMessageBox final : public IMessageBox {
  public:
   explicit CMessageBox(bool hasDisplay) : m_hasDisplay(hasDisplay), m_fallback(std::cerr) {}
 
-  void Show(std::string_view caption, std::string_view text, EMessageBoxIcon icon) override {
+  bool Show(std::string_view caption, std::string_view text, EMessageBoxIcon icon) override {
     if (m_hasDisplay) {
       Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
       if (icon == EMessageBoxIcon::kWarning) flags = SDL_MESSAGEBOX_WARNING;
@@ -31,10 +31,10 @@ class CSdlPlatform::CMessageBox final : public IMessageBox {
       const std::string captionText(caption);
       const std::string bodyText(text);
       if (SDL_ShowSimpleMessageBox(flags, captionText.c_str(), bodyText.c_str(), nullptr) == 0) {
-        return;
+        return true;
       }
     }
-    m_fallback.Show(caption, text, icon);
+    return m_fallback.Show(caption, text, icon);
   }
 
  private:
