@@ -141,7 +141,8 @@ std::string DecodeCharacterReferences(std::string_view text) {
       uint32_t code = 0;
       while (end < text.size() && DigitValue(text[end], base) >= 0) {
         // Only the low 16 bits count, so wrapping on the way is harmless.
-        code = code * static_cast<uint32_t>(base) + static_cast<uint32_t>(DigitValue(text[end], base));
+        code =
+            code * static_cast<uint32_t>(base) + static_cast<uint32_t>(DigitValue(text[end], base));
         ++end;
       }
       if (end > digits) {

@@ -22,8 +22,8 @@ constexpr std::string_view kSubstrBeyondEndMessage =
 // The byte length of the character at `pos`, cut short at the end of the
 // text.
 size_t CharacterBytes(std::string_view text, size_t pos, int32_t encoding) {
-  const auto length = static_cast<size_t>(
-      CharacterLength(encoding, static_cast<unsigned char>(text[pos])));
+  const auto length =
+      static_cast<size_t>(CharacterLength(encoding, static_cast<unsigned char>(text[pos])));
   return std::min(length, text.size() - pos);
 }
 
@@ -211,8 +211,8 @@ void CVarTag::Substr(const CScriptBlock& block, const std::string& name) {
   const std::string_view mode = ParameterOr(block, "mode", "0");
   const std::string_view text(source);
   if (mode == "0") {
-    Variables().SetString(name, text.substr(static_cast<size_t>(position),
-                                            static_cast<size_t>(length)));
+    Variables().SetString(name,
+                          text.substr(static_cast<size_t>(position), static_cast<size_t>(length)));
   } else if (mode == "1") {
     const int32_t encoding = m_host.GetScriptEncoding();
     const size_t begin = SkipCharacters(text, 0, position, encoding);

@@ -61,7 +61,8 @@ void CVarTag::FileCrc(const CScriptBlock& block, const std::string& name) {
   int64_t remaining = handle->GetSize();
   if (remaining < 0) return;
   uLong crc = crc32(0L, Z_NULL, 0);
-  std::vector<unsigned char> chunk(static_cast<size_t>(std::min<int64_t>(remaining, kCrcChunkSize)));
+  std::vector<unsigned char> chunk(
+      static_cast<size_t>(std::min<int64_t>(remaining, kCrcChunkSize)));
   while (remaining > 0) {
     const auto wanted = static_cast<int32_t>(std::min<int64_t>(remaining, kCrcChunkSize));
     const int32_t got = handle->Read(chunk.data(), wanted);

@@ -56,8 +56,8 @@ void CVarTag::MessageLayerLineWidth(const CScriptBlock& /*block*/, const std::st
 }
 
 void CVarTag::GetMessageTags(const CScriptBlock& block, const std::string& name) {
-  if (const auto tags = m_host.GetMessageLayerTags(block.GetString("id"),
-                                                   IsFlagOn(block, "allfont"))) {
+  if (const auto tags =
+          m_host.GetMessageLayerTags(block.GetString("id"), IsFlagOn(block, "allfont"))) {
     WriteArray(name, *tags);
   }
 }

@@ -40,7 +40,7 @@ TEST_F(VarTagTest, ScreenAndMessageLayer) {
       {"fullscreen", "1"},
       {"minimize", "0"},
       {"get_message_layer_width", "640"},
-      {"get_message_layer_height", "-12"},               // toward zero
+      {"get_message_layer_height", "-12"},             // toward zero
       {"get_message_layer_line_width", "2147483647"},  // clamped
   };
   for (const auto& [system, expected] : cases) {
@@ -65,12 +65,12 @@ TEST_F(VarTagTest, MessageAndBacklogTags) {
   EXPECT_EQ(Get("size"), "2");
   Run({{"name", "b"}, {"system", "get_backlog_tags"}, {"page", "1"}, {"allfont", "0"}});
   EXPECT_EQ(GetArray("b"), (std::vector<std::string>{"[p1a]", "[p1b]"}));
-  for (const char* page : {"2", "-1", "x9"}) {
+  for (const char* page : {"2", "-1", "99999999999"}) {
     m_host.m_variables.Delete("c");
     Run({{"name", "c"}, {"system", "get_backlog_tags"}, {"page", page}});
     EXPECT_EQ(Get("c.size"), std::nullopt) << page;
   }
-  Run({{"name", "c"}, {"system", "get_backlog_tags"}});  // page 0
+  Run({{"name", "c"}, {"system", "get_backlog_tags"}, {"page", "x9"}});  // atoi: page 0
   EXPECT_EQ(GetArray("c"), std::vector<std::string>{"[p0]"});
 }
 
@@ -96,10 +96,9 @@ TEST_F(VarTagTest, GetLayerInfo) {
   m_host.m_layers = std::vector<CLayerInfo>{MakeLayer("bg", 1.9), MakeLayer("fg.chara", -2.5)};
   Run({{"name", "l"}, {"system", "get_layer_info"}, {"id", "fg.chara"}});
   const std::pair<const char*, const char*> record[] = {
-      {"l.left", "-2"},       {"l.top", "0"},       {"l.width", "100"},
-      {"l.height", "50"},     {"l.alpha", "255"},   {"l.xscale", "100"},
-      {"l.yscale", "200"},    {"l.rotate", "45"},   {"l.layermode", "3"},
-      {"l.negative", "1"},    {"l.grayscale", "0"}, {"l.colormultiply", "-1"},
+      {"l.left", "-2"},     {"l.top", "0"},      {"l.width", "100"},   {"l.height", "50"},
+      {"l.alpha", "255"},   {"l.xscale", "100"}, {"l.yscale", "200"},  {"l.rotate", "45"},
+      {"l.layermode", "3"}, {"l.negative", "1"}, {"l.grayscale", "0"}, {"l.colormultiply", "-1"},
       {"l.visible", "1"},
   };
   for (const auto& [name, expected] : record) EXPECT_EQ(Get(name), expected) << name;
@@ -124,7 +123,8 @@ TEST_F(VarTagTest, GetLayerInfo) {
 
 TEST_F(VarTagTest, GetSoundInfo) {
   m_host.m_music = CSoundInfo{"", true, 800, -100};
-  m_host.m_sound_effects = std::vector<CSoundInfo>{{"se1", false, 1000, 0}, {"voice", true, 500, 250}};
+  m_host.m_sound_effects =
+      std::vector<CSoundInfo>{{"se1", false, 1000, 0}, {"voice", true, 500, 250}};
   Run({{"name", "s"}, {"system", "get_sound_info"}, {"id", "voice"}});
   EXPECT_EQ(Get("s.playing"), "1");
   EXPECT_EQ(Get("s.gain"), "500");
@@ -135,9 +135,9 @@ TEST_F(VarTagTest, GetSoundInfo) {
 
   Run({{"name", "all"}, {"system", "get_sound_info"}});
   const std::pair<const char*, const char*> expected[] = {
-      {"all.playing", "1"},   {"all.gain", "800"},     {"all.pan", "-100"},
-      {"all.size", "2"},      {"all.0.id", "se1"},     {"all.0.playing", "0"},
-      {"all.0.gain", "1000"}, {"all.1.id", "voice"},   {"all.1.pan", "250"},
+      {"all.playing", "1"},   {"all.gain", "800"},   {"all.pan", "-100"},
+      {"all.size", "2"},      {"all.0.id", "se1"},   {"all.0.playing", "0"},
+      {"all.0.gain", "1000"}, {"all.1.id", "voice"}, {"all.1.pan", "250"},
   };
   for (const auto& [name, value] : expected) EXPECT_EQ(Get(name), value) << name;
 }
@@ -146,8 +146,8 @@ TEST_F(VarTagTest, GetFont) {
   // "ＭＳ ゴシック" style names: full-width letters in UTF-8.
   const std::string gothic = "\xEF\xBC\xAD\xEF\xBC\xB3 Gothic";
   m_host.m_fonts = std::vector<CFontFamily>{
-      {"Sans", false},      {"@Sans", false}, {"Mono", true},   {gothic, true},
-      {"Sans", false},      {"@Mono", true},  {"Zeta", false},  {"Alpha", false},
+      {"Sans", false}, {"@Sans", false}, {"Mono", true},  {gothic, true},
+      {"Sans", false}, {"@Mono", true},  {"Zeta", false}, {"Alpha", false},
   };
   struct Case {
     std::vector<Parameter> flags;
