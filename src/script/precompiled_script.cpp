@@ -1,0 +1,177 @@
+#include "script/precompiled_script.h"
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+#include <utility>
+
+#include "storage/binary_stream.h"
+
+namespace velmora {
+namespace {
+
+constexpr int32_t kHeaderSize = 5;
+constexpr int32_t kBlockRecord = 0;
+constexpr int32_t kLabelRecord = 1;
+
+// Reads records from the stream; every length is checked against the bytes
+// left before anything is taken or allocated.
+class CRecordReader {
+ public:
+  explicit CRecordReader(CBinaryStream& stream) : m_stream(stream) {}
+
+  bool ReadInt(int32_t& value, const char* what) {
+    if (m_stream.Read(&value, sizeof value)) return true;
+    return Fail(what);
+  }
+
+  bool ReadString(std::string& out, const char* what) {
+    int32_t length = 0;
+    if (!ReadInt(length, what)) return false;
+    const int32_t position = m_stream.GetPosition();
+    const int32_t left = m_stream.GetReadLength() - position;
+    if (length < 0 || length >= left) return Fail(what);
+    const char* bytes =
+        reinterpret_cast<const char*>(m_stream.GetAttachedMemory()->GetData()) + position;
+    // Taken up to the first zero byte, which the length promises at its end.
+    const void* zero = std::memchr(bytes, 0, static_cast<size_t>(length) + 1);
+    const size_t taken = zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes)
+                              : static_cast<size_t>(length);
+    out.assign(bytes, taken);
+    m_stream.SetPosition(position + length + 1);
+    return true;
+  }
+
+  const std::string& GetError() const { return m_error; }
+
+ private:
+  bool Fail(const char* what) {
+    m_error = std::string("precompiled script: ") + what + " runs past the end of the file";
+    return false;
+  }
+
+  CBinaryStream& m_stream;
+  std::string m_error;
+};
+
+void AppendInt(std::string& out, int32_t value) {
+  const uint32_t bits = static_cast<uint32_t>(value);
+  const char bytes[4] = {static_cast<char>(bits & 0xFF), static_cast<char>((bits >> 8) & 0xFF),
+                         static_cast<char>((bits >> 16) & 0xFF),
+                         static_cast<char>((bits >> 24) & 0xFF)};
+  out.append(bytes, 4);
+}
+
+void AppendString(std::string& out, std::string_view text) {
+  AppendInt(out, static_cast<int32_t>(text.size()));
+  out.append(text);
+  out.push_back('\0');
+}
+
+}  // namespace
+
+bool IsPrecompiledScript(std::string_view bytes) {
+  return bytes.size() >= kHeaderSize && bytes.substr(0, 3) == "KRP" && bytes[4] == '\0';
+}
+
+bool ReadPrecompiledScript(std::string_view bytes, ScriptBlockList& blocks, LabelTable& labels,
+                           std::string& error) {
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+    error = "precompiled script: the file is too large";
+    return true;
+  }
+  return ReadPrecompiledScript(
+      std::make_shared<CMemory>(bytes.data(), static_cast<int32_t>(bytes.size())), blocks, labels,
+      error);
+}
+
+bool ReadPrecompiledScript(const MemoryPtr& memory, ScriptBlockList& blocks, LabelTable& labels,
+                           std::string& error) {
+  const std::string_view bytes(memory ? reinterpret_cast<const char*>(memory->GetData()) : "",
+                               memory ? static_cast<size_t>(memory->GetLength()) : 0);
+  if (!IsPrecompiledScript(bytes)) {
+    error = "precompiled script: the header is missing";
+    return true;
+  }
+  CBinaryStream stream;
+  stream.Attach(memory);
+  stream.SetPosition(kHeaderSize);
+  CRecordReader reader(stream);
+  const size_t first_block = blocks.size();
+  auto fail = [&](std::string message) {
+    blocks.resize(first_block);
+    labels.clear();
+    error = std::move(message);
+    return true;
+  };
+  int32_t count = 0;
+  if (!reader.ReadInt(count, "the record count")) return fail(reader.GetError());
+  // A record takes at least 9 bytes; never reserve what the file cannot hold.
+  if (count > 0) blocks.reserve(first_block + std::min<size_t>(count, bytes.size() / 9));
+  std::string name;
+  for (int32_t record = 0; record < count; ++record) {
+    int32_t type = 0;
+    if (!reader.ReadInt(type, "a record type") || !reader.ReadString(name, "a record name")) {
+      return fail(reader.GetError());
+    }
+    if (type == kLabelRecord) {
+      labels.insert_or_assign(name, static_cast<int32_t>(blocks.size() - first_block));
+      continue;
+    }
+    if (type != kBlockRecord) {
+      return fail("precompiled script: unknown record type " + std::to_string(type));
+    }
+    int32_t line = 0;
+    int32_t parameter_count = 0;
+    if (!reader.ReadInt(line, "a block line") ||
+        !reader.ReadInt(parameter_count, "a parameter count")) {
+      return fail(reader.GetError());
+    }
+    CScriptBlock::Parameters parameters;
+    for (int32_t i = 0; i < parameter_count; ++i) {
+      std::string key;
+      std::string value;
+      if (!reader.ReadString(key, "a parameter name") ||
+          !reader.ReadString(value, "a parameter value")) {
+        return fail(reader.GetError());
+      }
+      parameters.insert_or_assign(std::move(key), std::move(value));
+    }
+    blocks.push_back(std::make_shared<CScriptBlock>(name, std::move(parameters), line));
+  }
+  return false;
+}
+
+std::string WritePrecompiledScript(const ScriptBlockList& blocks, const LabelTable& labels) {
+  // Labels in block order; a label past the last block comes at the end.
+  std::vector<std::pair<int32_t, const std::string*>> ordered;
+  ordered.reserve(labels.size());
+  for (const auto& [name, index] : labels) ordered.emplace_back(index, &name);
+  std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first, *a.second) < std::tie(b.first, *b.second);
+  });
+  std::string out("KRP\0\0", kHeaderSize);
+  AppendInt(out, static_cast<int32_t>(blocks.size() + labels.size()));
+  auto label = ordered.begin();
+  for (size_t i = 0; i <= blocks.size(); ++i) {
+    for (;
+         label != ordered.end() && (label->first <= static_cast<int32_t>(i) || i == blocks.size());
+         ++label) {
+      AppendInt(out, kLabelRecord);
+      AppendString(out, *label->second);
+    }
+    if (i == blocks.size()) break;
+    const CScriptBlock& block = *blocks[i];
+    AppendInt(out, kBlockRecord);
+    AppendString(out, block.GetName());
+    AppendInt(out, block.GetLine());
+    AppendInt(out, static_cast<int32_t>(block.GetParameters().size()));
+    for (const auto& [key, value] : block.GetParameters()) {
+      AppendString(out, key);
+      AppendString(out, value);
+    }
+  }
+  return out;
+}
+
+}  // namespace velmora

@@ -1,0 +1,346 @@
+#include "script/script_parser.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "storage/encoding.h"
+
+namespace velmora {
+namespace {
+
+constexpr char kEscape = '\\';
+constexpr TByteSet kTagNameDelimiters{" \n]"};
+constexpr TByteSet kKeyDelimiters{" \n=]"};
+constexpr TByteSet kValueDelimiters{" \n]"};
+constexpr TByteSet kQuoteDelimiters{"\""};
+constexpr TByteSet kCommandNameDelimiters{" \n"};
+constexpr TByteSet kArgumentDelimiters{",\r\n"};
+
+bool IsAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+CScriptParser::CScriptParser(int32_t encoding) : m_encoding(encoding) {
+  m_closing_brackets['['] = ']';
+  SetEncoding(encoding);
+}
+
+void CScriptParser::SetEncoding(int32_t encoding) {
+  m_encoding = encoding;
+  m_text_special = TByteSet("@[\n\t\r/;\\");
+  for (int c = 0; c < 256; ++c) {
+    m_char_length[c] =
+        static_cast<uint8_t>(CharacterLength(encoding, static_cast<unsigned char>(c)));
+    if (m_char_length[c] > 1) m_text_special.Set(static_cast<unsigned char>(c), true);
+  }
+}
+
+void CScriptParser::SetText(std::string_view text) {
+  const void* zero = std::memchr(text.data(), 0, text.size());
+  m_start = text.data();
+  m_cursor = m_start;
+  m_end = zero ? static_cast<const char*>(zero) : text.data() + text.size();
+  m_line = 1;
+  m_line_start = 1;
+  m_construct_line = 1;
+  m_text_run = m_start;
+}
+
+size_t CScriptParser::CharLength(const char* at) const {
+  const size_t length = m_char_length[static_cast<unsigned char>(*at)];
+  return std::min(length, static_cast<size_t>(m_end - at));
+}
+
+void CScriptParser::Advance(size_t count) {
+  count = std::min(count, static_cast<size_t>(m_end - m_cursor));
+  const char* stop = m_cursor + count;
+  if (count != 0) m_line_start = stop[-1] == '\n' ? 1 : 0;
+  m_line += static_cast<int32_t>(std::count(m_cursor, stop, '\n'));
+  m_cursor = stop;
+}
+
+void CScriptParser::TakeCharacter(std::string& out) {
+  const size_t length = CharLength(m_cursor);
+  if (length == 1 && *m_cursor == '\n') {
+    ++m_line;
+    ++m_line_start;
+  } else {
+    m_line_start = 0;
+  }
+  out.append(m_cursor, length);
+  m_cursor += length;
+}
+
+void CScriptParser::TakeEscaped(std::string& out) {
+  ++m_cursor;  // the escape byte itself is dropped
+  m_line_start = 0;
+  if (m_cursor < m_end) TakeCharacter(out);
+}
+
+std::string_view CScriptParser::GetTextRunSource() const {
+  if (m_text_run < m_start || m_text_run > m_end) return {};
+  return {m_text_run, static_cast<size_t>(m_end - m_text_run)};
+}
+
+bool CScriptParser::SkipBlanks(bool spaces, bool newlines) {
+  const char* const begin = m_cursor;
+  while (m_cursor < m_end) {
+    const char c = *m_cursor;
+    if (c == '\t' || c == '\r') {
+      ++m_cursor;
+    } else if (c == ' ' && spaces) {
+      ++m_cursor;
+      m_line_start = 0;
+    } else if (c == '\n' && newlines) {
+      ++m_cursor;
+      ++m_line;
+      ++m_line_start;
+    } else if (c == ';' || (c == '/' && m_end - m_cursor >= 2 && m_cursor[1] == '/')) {
+      const void* feed = std::memchr(m_cursor, '\n', static_cast<size_t>(m_end - m_cursor));
+      m_cursor = feed ? static_cast<const char*>(feed) : m_end;
+      m_line_start = 0;
+    } else if (c == '/' && m_end - m_cursor >= 2 && m_cursor[1] == '*') {
+      const std::string_view rest(m_cursor + 2, static_cast<size_t>(m_end - m_cursor - 2));
+      const size_t close = rest.find("*/");
+      const char* stop = close == std::string_view::npos ? m_end : rest.data() + close + 2;
+      m_line += static_cast<int32_t>(std::count(m_cursor, stop, '\n'));
+      m_cursor = stop;
+      m_line_start = 0;
+    } else {
+      break;
+    }
+  }
+  return m_cursor != begin;
+}
+
+void CScriptParser::ReadUntil(const TByteSet& delimiters, std::string& out) {
+  out.clear();
+  while (m_cursor < m_end) {
+    const unsigned char c = static_cast<unsigned char>(*m_cursor);
+    if (m_char_length[c] == 1) {
+      if (c == kEscape) {
+        TakeEscaped(out);
+        continue;
+      }
+      if (delimiters.Has(c)) break;
+    }
+    TakeCharacter(out);
+  }
+}
+
+void CScriptParser::ReadToken(const TByteSet& delimiters, std::string& out) {
+  out.clear();
+  while (m_cursor < m_end) {
+    const unsigned char c = static_cast<unsigned char>(*m_cursor);
+    if (m_char_length[c] == 1) {
+      if (c == kEscape) {
+        TakeEscaped(out);
+        continue;
+      }
+      if (delimiters.Has(c)) break;
+      if ((c == '\t' || c == '\r' || c == '/' || c == ';') && SkipBlanks(false, false)) break;
+    }
+    TakeCharacter(out);
+  }
+}
+
+void CScriptParser::Parse() {
+  while (m_cursor < m_end) {
+    SkipBlanks(false, false);
+    if (m_cursor >= m_end) break;
+    const unsigned char c = static_cast<unsigned char>(*m_cursor);
+    if (m_immediate.Has(c)) {
+      m_construct_line = m_line;
+      OnImmediateChar(static_cast<char>(c));
+      ++m_cursor;
+      m_line_start = 0;
+    } else if (m_closing_brackets[c] != 0) {
+      m_construct_line = m_line;
+      ++m_cursor;
+      m_line_start = 0;
+      ParseTag(static_cast<char>(c));
+    } else if (c == '\n') {
+      if (m_line_start != 0) OnBlankLine();
+      ++m_cursor;
+      ++m_line;
+      ++m_line_start;
+    } else if (c != kEscape && m_line_start != 0 && m_line_commands.Has(c)) {
+      m_construct_line = m_line;
+      ++m_cursor;
+      m_line_start = 0;
+      ParseLineCommand(static_cast<char>(c));
+    } else if (c != kEscape && m_line_start != 0 && m_letters_start_line_tags &&
+               (IsAsciiLetter(c) || c == '&')) {
+      m_construct_line = m_line;
+      ParseLineCommand(0);
+    } else {
+      ParseText();
+    }
+  }
+}
+
+void CScriptParser::ParseFragment(std::string_view text) {
+  if (m_in_fragment) return;
+  // The caller's string may change while the fragment runs (a preprocessor
+  // tag inside it), so parse a private copy.
+  const std::string fragment(text);
+  const char* const start = m_start;
+  const char* const cursor = m_cursor;
+  const char* const end = m_end;
+  const char* const text_run = m_text_run;
+  const int32_t line = m_line;
+  const int32_t line_start = m_line_start;
+  const int32_t construct_line = m_construct_line;
+  m_start = fragment.data();
+  m_cursor = m_start;
+  m_end = m_start + fragment.size();
+  m_line_start = 1;
+  m_fragment_line = line;
+  m_in_fragment = true;
+  Parse();
+  m_in_fragment = false;
+  m_start = start;
+  m_cursor = cursor;
+  m_end = end;
+  m_text_run = text_run;
+  m_line = line;
+  m_line_start = line_start;
+  m_construct_line = construct_line;
+}
+
+void CScriptParser::ParseTag(char open) {
+  const char close = m_closing_brackets[static_cast<unsigned char>(open)];
+  std::string name;
+  SkipBlanks(true, false);
+  ReadToken(kTagNameDelimiters, name);
+  if (m_cursor < m_end && *m_cursor == close) {
+    ++m_cursor;
+    m_line_start = 0;
+    if (!name.empty()) OnTag(open, close, std::move(name), {});
+    return;
+  }
+  CScriptBlock::Parameters parameters;
+  int32_t position = 0;
+  std::string key;
+  std::string value;
+  SkipBlanks(true, true);
+  while (m_cursor < m_end) {
+    if (*m_cursor == close) {
+      ++m_cursor;
+      m_line_start = 0;
+      OnTag(open, close, std::move(name), std::move(parameters));
+      return;
+    }
+    const char* const before = m_cursor;
+    ReadToken(kKeyDelimiters, key);
+    SkipBlanks(true, true);
+    if (m_cursor < m_end && *m_cursor == '=') {
+      ++m_cursor;
+      m_line_start = 0;
+      SkipBlanks(true, true);
+      if (m_cursor < m_end && *m_cursor == '"') {
+        ++m_cursor;
+        ReadUntil(kQuoteDelimiters, value);
+        if (m_cursor < m_end) ++m_cursor;  // the closing quotation mark
+      } else {
+        ReadToken(kValueDelimiters, value);
+      }
+      if (!key.empty()) parameters.insert_or_assign(std::move(key), std::move(value));
+    } else if (!key.empty()) {
+      parameters.insert_or_assign(std::to_string(position++), std::move(key));
+    } else if (m_cursor == before) {
+      ++m_cursor;  // never stand still on a byte no rule takes
+    }
+    SkipBlanks(true, true);
+  }
+  // The text ended before the closing bracket: no tag.
+}
+
+void CScriptParser::ParseLineCommand(char prefix) {
+  std::string name;
+  std::vector<std::string> arguments;
+  SkipBlanks(true, false);
+  ReadToken(kCommandNameDelimiters, name);
+  if (m_cursor < m_end && *m_cursor == '\n') {
+    ++m_cursor;
+    ++m_line;
+    ++m_line_start;
+  } else {
+    SkipBlanks(true, false);
+    // Trailing blanks alone are no argument.
+    if (m_cursor < m_end && *m_cursor != '\n') {
+      while (true) {
+        std::string argument;
+        ReadUntil(kArgumentDelimiters, argument);
+        arguments.push_back(std::move(argument));
+        if (m_cursor < m_end && *m_cursor == ',') {
+          ++m_cursor;
+          continue;
+        }
+        break;
+      }
+    }
+    if (m_cursor < m_end && (*m_cursor == '\r' || *m_cursor == '\n')) {
+      if (*m_cursor == '\n') {
+        ++m_line;
+        ++m_line_start;
+      }
+      ++m_cursor;
+    }
+  }
+  if (!name.empty()) OnLineCommand(prefix, std::move(name), std::move(arguments));
+}
+
+void CScriptParser::ParseText() {
+  if (m_line_start != 0) OnLineHead();
+  m_construct_line = m_line;
+  m_text_run = m_cursor;
+  std::string text;
+  std::string_view last;
+  while (m_cursor < m_end) {
+    const char* const span = m_cursor;
+    while (m_cursor < m_end && !m_text_special.Has(static_cast<unsigned char>(*m_cursor))) {
+      ++m_cursor;
+    }
+    if (m_cursor != span) {
+      text.append(span, m_cursor);
+      last = std::string_view(m_cursor - 1, 1);
+      m_line_start = 0;
+      if (m_cursor >= m_end) break;
+    }
+    const char c = *m_cursor;
+    const size_t length = CharLength(m_cursor);
+    if (length > 1) {
+      last = std::string_view(m_cursor, length);
+      text.append(m_cursor, length);
+      m_cursor += length;
+      m_line_start = 0;
+    } else if (c == '@' || c == '[') {
+      OnText(std::move(text));
+      return;
+    } else if (c == '\n') {
+      OnText(std::move(text));
+      OnLineEnd(last);
+      ++m_cursor;
+      ++m_line;
+      ++m_line_start;
+      return;
+    } else if (c == kEscape) {
+      ++m_cursor;
+      m_line_start = 0;
+      if (m_cursor < m_end) {
+        const size_t literal = CharLength(m_cursor);
+        last = std::string_view(m_cursor, literal);
+        TakeCharacter(text);
+      }
+    } else if (!SkipBlanks(false, false)) {
+      last = std::string_view(m_cursor, 1);
+      text.push_back(c);  // a "/" that does not start a comment
+      ++m_cursor;
+      m_line_start = 0;
+    }
+  }
+  OnText(std::move(text));
+}
+
+}  // namespace velmora
