@@ -1,0 +1,14 @@
+#include "storage/clock_time.h"
+
+namespace velmora {
+
+int64_t GetCurrentUnixTime() { return static_cast<int64_t>(std::time(nullptr)); }
+
+std::optional<std::tm> ToLocalTime(int64_t unixtime) {
+  const auto seconds = static_cast<std::time_t>(unixtime);
+  std::tm local{};
+  if (localtime_r(&seconds, &local) == nullptr) return std::nullopt;
+  return local;
+}
+
+}  // namespace velmora
