@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <random>
 #include <memory>
 #include <set>
 #include <string>
@@ -54,6 +55,8 @@ struct CEngineSettings {
   std::string save_path;
   // The script encoding: UTF-8 when set, Shift_JIS otherwise.
   bool utf8 = false;
+  // The parsed command line of the game (ApplicationArguments).
+  std::map<std::string, std::string> arguments;
 };
 
 // What the engine is built with. Only `files` is required; every other
@@ -168,6 +171,7 @@ class CVelmora {
   bool IsUtf8() const { return m_settings.utf8; }
   int32_t GetEncoding() const;
   std::string& GetHookName(EHook hook) { return m_hooks[hook]; }
+  std::mt19937& GetRandomGenerator() { return m_random; }
 
   // The flow-control, play-mode and input tags read and write this state
   // directly; it is grouped here rather than hidden behind accessors.
@@ -259,7 +263,7 @@ class CVelmora {
   std::shared_ptr<CVelmoraInput> m_input;
   std::shared_ptr<CVelmoraKeyConfig> m_key_config;
   std::shared_ptr<CVelmoraVariables> m_variables;
-  uint32_t m_random_seed = 0;
+  std::mt19937 m_random;
 
   // Execution state.
   std::string m_current_file;
