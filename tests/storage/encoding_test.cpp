@@ -15,7 +15,8 @@ TEST(Encoding, ShiftJisUsesCodePage932Mappings) {
 }
 
 TEST(Encoding, RoundTripsJapaneseText) {
-  const std::string utf8 = "\xE3\x81\x82\xE3\x81\x84 abc \xE6\xBC\xA2\xE5\xAD\x97";  // あい abc 漢字
+  const std::string utf8 =
+      "\xE3\x81\x82\xE3\x81\x84 abc \xE6\xBC\xA2\xE5\xAD\x97";  // あい abc 漢字
   const std::string sjis = Utf8ToShiftJis(utf8);
   EXPECT_EQ(sjis, "\x82\xA0\x82\xA2 abc \x8A\xBF\x8E\x9A");
   EXPECT_EQ(ShiftJisToUtf8(sjis), utf8);
@@ -37,7 +38,9 @@ TEST(Encoding, EmptyAndAsciiPassThrough) {
 TEST(Encoding, BadInputIsReplacedNotDropped) {
   // A lone lead byte at the end, an invalid UTF-8 byte, an unmappable character.
   EXPECT_EQ(ShiftJisToUtf8("a\x82"), "a\xEF\xBF\xBD");
-  EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                        "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(Utf8ToShiftJis("x\xF0\x9F\x98\x80y"), "x?y");  // emoji has no CP932 code
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
 }
@@ -55,9 +58,9 @@ TEST(Encoding, ConvertsBetweenNamedEncodings) {
   const std::string euc = "\xC6\xFC\xCB\xDC\xB8\xEC";
   const std::string jis = "\x1B$BF|K\\8l\x1B(B";
   const ConvertCase cases[] = {
-      {"utf8", "sjis", utf8, sjis}, {"sjis", "utf8", sjis, utf8}, {"utf8", "euc", utf8, euc},
-      {"euc", "utf8", euc, utf8},   {"utf8", "jis", utf8, jis},   {"jis", "sjis", jis, sjis},
-      {"", "utf8", sjis, utf8},     {"?", "utf8", euc, utf8},     {"", "sjis", jis, sjis},
+      {"utf8", "sjis", utf8, sjis},    {"sjis", "utf8", sjis, utf8}, {"utf8", "euc", utf8, euc},
+      {"euc", "utf8", euc, utf8},      {"utf8", "jis", utf8, jis},   {"jis", "sjis", jis, sjis},
+      {"", "utf8", sjis, utf8},        {"?", "utf8", euc, utf8},     {"", "sjis", jis, sjis},
       {"sjis", "unknown", sjis, sjis},
   };
   for (const auto& c : cases) {

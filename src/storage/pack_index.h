@@ -1,0 +1,48 @@
+#pragma once
+// Reading the header and index of a pack archive from its bytes: locating the
+// archive (a pack on its own or appended to an "MZ" executable), the version
+// 0 entry table, and the index block of versions 1-9 (mask, serializer
+// stream, key). Every count, length and offset is checked against the bytes
+// there are; a bad pack gives null and a message, never a large allocation.
+// Knows nothing of the pack cache or of patches.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "storage/pack_file.h"
+
+namespace velmora {
+
+// Random access to the bytes of one physical file.
+class CPackSource {
+ public:
+  virtual ~CPackSource() = default;
+  virtual int64_t GetSize() const = 0;
+  // Reads exactly `length` bytes at `position`; false when it cannot.
+  virtual bool ReadAt(int64_t position, void* buffer, size_t length) = 0;
+};
+
+// A source over bytes in memory (for tests and fuzzing).
+class CMemoryPackSource final : public CPackSource {
+ public:
+  CMemoryPackSource(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+  int64_t GetSize() const override { return static_cast<int64_t>(m_size); }
+  bool ReadAt(int64_t position, void* buffer, size_t length) override;
+
+ private:
+  const uint8_t* m_data;
+  size_t m_size;
+};
+
+// Reads the index of the pack in `source`; every entry gets `path` as its
+// physical path. Null on rejection, with the fault in `error` when given.
+CPackFile::PackFileInfoPtr ReadPackIndex(CPackSource& source, const std::string& path,
+                                         std::string* error);
+
+// Reads the index of the pack file at `path` (an engine name, without its
+// patches). Null on rejection, with the fault in `error` when given.
+CPackFile::PackFileInfoPtr ReadPackIndexFile(const std::string& path, int32_t encoding,
+                                             std::string* error);
+
+}  // namespace velmora
