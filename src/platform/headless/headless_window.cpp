@@ -1,0 +1,59 @@
+#include "platform/headless/headless_window.h"
+
+namespace velmora {
+
+CHeadlessWindow::CHeadlessWindow(int32_t screenWidth, int32_t screenHeight)
+    : m_screenWidth(screenWidth), m_screenHeight(screenHeight) {}
+
+// Centred coordinates become real ones; a headless window has no frame, so
+// its outer size is its client size.
+CWindowPlacement CHeadlessWindow::Resolve(const CWindowPlacement& placement) const {
+  CWindowPlacement resolved = placement;
+  if (resolved.x == kWindowCentred) resolved.x = (m_screenWidth - resolved.clientWidth) / 2;
+  if (resolved.y == kWindowCentred) resolved.y = (m_screenHeight - resolved.clientHeight) / 2;
+  return resolved;
+}
+
+bool CHeadlessWindow::Create(const CWindowPlacement& placement, const std::string& title) {
+  Destroy();
+  if (placement.clientWidth <= 0 || placement.clientHeight <= 0 ||
+      placement.clientWidth > m_screenWidth || placement.clientHeight > m_screenHeight) {
+    return true;
+  }
+  m_placement = Resolve(placement);
+  m_title = title;
+  m_open = true;
+  return false;
+}
+
+void CHeadlessWindow::Destroy() {
+  m_open = false;
+  m_fullScreen = false;
+  m_cursorShown = true;
+}
+
+bool CHeadlessWindow::IsOpen() const { return m_open; }
+
+void CHeadlessWindow::SetPlacement(const CWindowPlacement& placement) {
+  if (m_open) m_placement = Resolve(placement);
+}
+
+CWindowPlacement CHeadlessWindow::GetPlacement() const { return m_placement; }
+
+void CHeadlessWindow::SetTitle(const std::string& title) { m_title = title; }
+
+void CHeadlessWindow::SetFullScreen(bool fullScreen) {
+  if (m_open) m_fullScreen = fullScreen;
+}
+
+bool CHeadlessWindow::IsFullScreen() const { return m_fullScreen; }
+
+void CHeadlessWindow::ShowCursor(bool show) { m_cursorShown = show; }
+
+bool CHeadlessWindow::IsCursorShown() const { return m_cursorShown; }
+
+int32_t CHeadlessWindow::GetScreenWidth() const { return m_screenWidth; }
+
+int32_t CHeadlessWindow::GetScreenHeight() const { return m_screenHeight; }
+
+}  // namespace velmora

@@ -1,0 +1,42 @@
+#pragma once
+// A window that exists only as state: placement, title, full screen and cursor
+// are remembered and can be inspected, nothing is shown. It lives on a virtual
+// desktop of a given size, so the fitting rules of window creation behave as
+// they would on a real screen of that size.
+
+#include "platform/window.h"
+
+namespace velmora {
+
+class CHeadlessWindow final : public IWindow {
+ public:
+  CHeadlessWindow(int32_t screenWidth, int32_t screenHeight);
+
+  bool Create(const CWindowPlacement& placement, const std::string& title) override;
+  void Destroy() override;
+  bool IsOpen() const override;
+  void SetPlacement(const CWindowPlacement& placement) override;
+  CWindowPlacement GetPlacement() const override;
+  void SetTitle(const std::string& title) override;
+  void SetFullScreen(bool fullScreen) override;
+  bool IsFullScreen() const override;
+  void ShowCursor(bool show) override;
+  bool IsCursorShown() const override;
+  int32_t GetScreenWidth() const override;
+  int32_t GetScreenHeight() const override;
+
+  const std::string& GetTitle() const { return m_title; }
+
+ private:
+  CWindowPlacement Resolve(const CWindowPlacement& placement) const;
+
+  int32_t m_screenWidth;
+  int32_t m_screenHeight;
+  bool m_open = false;
+  bool m_fullScreen = false;
+  bool m_cursorShown = true;
+  CWindowPlacement m_placement;
+  std::string m_title;
+};
+
+}  // namespace velmora

@@ -1,0 +1,30 @@
+#pragma once
+// What the engine asks of the operating system, gathered in one object: the
+// clock, message boxes, events and the one game window. A backend (SDL2 or
+// headless) implements it; portable code holds only this interface and never
+// sees the backend's own headers.
+
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+
+namespace velmora {
+
+class IPlatform {
+ public:
+  virtual ~IPlatform() = default;
+
+  virtual IClock& GetClock() = 0;
+  virtual IMessageBox& GetMessageBox() = 0;
+  virtual IEventSource& GetEvents() = 0;
+  // A new, closed window. The engine opens one game window.
+  virtual std::unique_ptr<IWindow> CreateWindow() = 0;
+  // False when headless or when no display could be opened: windows then
+  // fail to open and message boxes go to standard error.
+  virtual bool HasDisplay() const = 0;
+};
+
+}  // namespace velmora

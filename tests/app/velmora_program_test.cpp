@@ -1,0 +1,197 @@
+// Runs the velmora program itself on small games made in a temporary folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/environment.h"
+#include "platform/instance_lock.h"
+#include "storage/pack_writer.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteWhole(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+class VelmoraProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_root = fs::temp_directory_path() /
+             ("velmora-program-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_root);
+    fs::create_directories(m_root / "runtime");
+    fs::create_directories(m_root / "data");
+  }
+  void TearDown() override {
+    fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::add);
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(m_root, ignored)) {
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(m_root, ignored);
+  }
+
+  CRun Run(const std::string& arguments) {
+    const std::string command = "env XDG_RUNTIME_DIR=" + Quote((m_root / "runtime").string()) +
+                                " XDG_DATA_HOME=" + Quote((m_root / "data").string()) +
+                                " " VELMORA_BINARY_DIR "/src/velmora --headless " + arguments +
+                                " >" + Quote((m_root / "out.txt").string()) + " 2>" +
+                                Quote((m_root / "err.txt").string());
+    CRun run;
+    const int status = std::system(command.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadWhole(m_root / "out.txt");
+    run.err = ReadWhole(m_root / "err.txt");
+    return run;
+  }
+
+  fs::path m_root;
+};
+
+TEST_F(VelmoraProgramTest, HelpVersionAndWrongOptions) {
+  CRun run = Run("--help");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.out.find("Usage: velmora [OPTIONS] [GAME] [-- GAME-ARGUMENTS]"), std::string::npos);
+  run = Run("--version");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out.rfind("velmora ", 0), 0u);
+  run = Run("--bogus");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("--help"), std::string::npos);
+}
+
+TEST_F(VelmoraProgramTest, FolderGameStartsAndTellsWhatItFound) {
+  const fs::path game = m_root / "Demo Game";
+  WriteWhole(game / "system.ini", "[WINDOWS]\nCHARSET=UTF-8\nBOOT=main.iet\nSAVEPATH=save\n");
+  WriteWhole(game / "main.iet", "*start\n");
+  const CRun run = Run(Quote(game.string()) + " -- -fsr");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("game data folder: " + game.string() + "\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("main.iet (7 bytes)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("fsr=\"\""), std::string::npos) << run.out;
+  EXPECT_TRUE(fs::is_directory(game / "save"));
+  EXPECT_FALSE(fs::exists(game / "save" / "dummy"));
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+CPackWriter MakeGamePack() {
+  CPackWriter writer(8);
+  writer.Add("system.ini", Bytes("[WINDOWS]\nCHARSET=UTF-8\nBOOT=start.iet\nWIDTH=640\n"));
+  writer.Add("start.iet", Bytes("*start\nhello[l]\n"));
+  return writer;
+}
+
+TEST_F(VelmoraProgramTest, PackGameReadsSystemIniFromThePack) {
+  std::string error;
+  ASSERT_FALSE(MakeGamePack().WriteFile((m_root / "story.pfs").string(), error)) << error;
+  const CRun run = Run(Quote((m_root / "story.pfs").string()));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("root pack:        " + (m_root / "story.pfs").string() + "\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("start.iet (16 bytes)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("640 x 600"), std::string::npos) << run.out;
+}
+
+TEST_F(VelmoraProgramTest, ExecutableWithAnAppendedPack) {
+  std::vector<uint8_t> executable(64, 0);
+  executable[0] = 'M';
+  executable[1] = 'Z';
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_FALSE(MakeGamePack().BuildAppended(executable, bytes, error)) << error;
+  WriteWhole(m_root / "game.exe", std::string(bytes.begin(), bytes.end()));
+  CRun run = Run(Quote((m_root / "game.exe").string()));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("root pack:        " + (m_root / "game.exe").string() + "\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("start.iet (16 bytes)"), std::string::npos) << run.out;
+
+  // A loose system.ini beside it wins over the pack's.
+  WriteWhole(m_root / "system.ini", "[WINDOWS]\nCHARSET=UTF-8\nBOOT=start.iet\nWIDTH=320\n");
+  run = Run(Quote((m_root / "game.exe").string()));
+  EXPECT_NE(run.out.find("320 x 600"), std::string::npos) << run.out;
+}
+
+TEST_F(VelmoraProgramTest, MissingBootScriptIsAStartupError) {
+  const fs::path game = m_root / "game";
+  WriteWhole(game / "system.ini", "[WINDOWS]\nCHARSET=UTF-8\nBOOT=missing.iet\n");
+  const CRun run = Run(Quote(game.string()));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("起動スクリプトの読み込みに失敗しました。"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("起動スクリプトパス: missing.iet\n"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Run(Quote((m_root / "nowhere").string())).exitCode, 1);
+}
+
+TEST_F(VelmoraProgramTest, SecondInstanceExitsSilently) {
+  const fs::path game = m_root / "game";
+  WriteWhole(game / "system.ini", "[WINDOWS]\nPREVENT_MULTIPLE_PROCESS=Only One\n");
+  WriteWhole(game / "main.iet", "*start\n");
+  CInstanceLock first;
+  ASSERT_EQ(first.Acquire(CInstanceLock::GetLockPath((m_root / "runtime").string(), "Only One")),
+            CInstanceLock::EResult::kAcquired);
+  CRun run = Run(Quote(game.string()));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  first.Release();
+  run = Run(Quote(game.string()));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.out.find("game found"), std::string::npos);
+}
+
+TEST_F(VelmoraProgramTest, ReadOnlyGameFolderSavesUnderDataHome) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+  const fs::path game = m_root / "ro";
+  WriteWhole(game / "main.iet", "*start\n");
+  fs::permissions(game, fs::perms::owner_write, fs::perm_options::remove);
+  const CRun run = Run(Quote(game.string()) + " --log-level 2");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(fs::is_directory(m_root / "data" / "velmora" / "ro"));
+  EXPECT_NE(run.err.find("not writable"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace velmora
