@@ -1,0 +1,257 @@
+// velmora-script: the scenario tool for game makers.
+//
+//   velmora-script parse [--charset sjis|utf8] [--tag-ini FILE] FILE
+//   velmora-script compile [--charset sjis|utf8] [--tag-ini FILE] IN OUT
+//   velmora-script check GAME
+//
+// parse prints the blocks, labels and parse messages of one script (exit 1
+// when there are messages); compile writes the precompiled form; check parses
+// every scenario file (.iet) of a game folder and prints each message with its
+// file (exit 1 when any). Text is shown in UTF-8.
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "script/precompiled_script.h"
+#include "script/velmora_parser.h"
+#include "storage/encoding.h"
+#include "storage/ini.h"
+
+namespace fs = std::filesystem;
+using namespace velmora;
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+struct Options {
+  int32_t encoding = kEncodingShiftJis;
+  std::string tag_ini;
+  std::vector<std::string> files;
+};
+
+int Usage() {
+  std::cerr << "usage: velmora-script parse [--charset sjis|utf8] [--tag-ini FILE] FILE\n"
+               "       velmora-script compile [--charset sjis|utf8] [--tag-ini FILE] IN OUT\n"
+               "       velmora-script check GAME\n";
+  return kExitUsage;
+}
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(bytes).str();
+}
+
+// Writes through a temporary file renamed into place; true on failure.
+bool WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::path temporary = path;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      return true;
+    }
+  }
+  std::error_code error;
+  fs::rename(temporary, path, error);
+  if (error) fs::remove(temporary, error);
+  return static_cast<bool>(error);
+}
+
+std::string ToTerminal(std::string_view text, int32_t encoding) {
+  return encoding == kEncodingShiftJis ? ShiftJisToUtf8(text) : std::string(text);
+}
+
+// Hidden names start with byte 0x0B; show it as "\v".
+std::string ShowHidden(std::string text) {
+  for (size_t at = text.find('\v'); at != std::string::npos; at = text.find('\v', at + 2)) {
+    text.replace(at, 1, "\\v");
+  }
+  return text;
+}
+
+// Parses --charset and --tag-ini; the rest are file arguments. False on a bad option.
+bool ParseOptions(int argc, char** argv, int first, Options& options) {
+  for (int i = first; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--charset" && i + 1 < argc) {
+      const std::string charset = argv[++i];
+      if (charset == "sjis") {
+        options.encoding = kEncodingShiftJis;
+      } else if (charset == "utf8") {
+        options.encoding = kEncodingUtf8;
+      } else {
+        std::cerr << "velmora-script: unknown charset " << charset << "\n";
+        return false;
+      }
+    } else if (argument == "--tag-ini" && i + 1 < argc) {
+      options.tag_ini = argv[++i];
+    } else if (argument.starts_with("--")) {
+      std::cerr << "velmora-script: unknown option " << argument << "\n";
+      return false;
+    } else {
+      options.files.push_back(argument);
+    }
+  }
+  return true;
+}
+
+// Reads tag.ini with the script encoding; null when there is none. `path`
+// empty means no line-tag table.
+bool LoadTagIni(const std::string& path, int32_t encoding, std::shared_ptr<const CIni>& out) {
+  if (path.empty()) return false;
+  const std::optional<std::string> bytes = ReadFile(path);
+  if (!bytes) {
+    std::cerr << "velmora-script: cannot read " << path << "\n";
+    return true;
+  }
+  auto ini = std::make_shared<CIni>(encoding);
+  ini->Parse(*bytes);
+  out = std::move(ini);
+  return false;
+}
+
+// Parses one script file into `parser`; false when it cannot be read.
+bool LoadScript(const fs::path& path, CVelmoraParser& parser) {
+  const std::optional<std::string> bytes = ReadFile(path);
+  if (!bytes) {
+    std::cerr << "velmora-script: cannot read " << path.string() << "\n";
+    return false;
+  }
+  parser.Load(*bytes);
+  return true;
+}
+
+int RunParse(const Options& options) {
+  if (options.files.size() != 1) return Usage();
+  std::shared_ptr<const CIni> tags;
+  if (LoadTagIni(options.tag_ini, options.encoding, tags)) return kExitUsage;
+  CVelmoraParser parser(options.encoding, tags);
+  if (!LoadScript(options.files[0], parser)) return kExitUsage;
+  const ScriptBlockList& blocks = parser.GetBlocks();
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    std::cout << i << " (" << blocks[i]->GetLine() << ") "
+              << ShowHidden(ToTerminal(blocks[i]->ToString(), options.encoding)) << "\n";
+  }
+  std::vector<std::pair<int32_t, std::string>> labels;
+  for (const auto& [name, index] : parser.GetLabels()) labels.emplace_back(index, name);
+  std::sort(labels.begin(), labels.end());
+  std::cout << "labels:\n";
+  for (const auto& [index, name] : labels) {
+    std::cout << "*" << ToTerminal(name, options.encoding) << " " << index << "\n";
+  }
+  std::cout << "messages:\n";
+  for (const std::string& message : parser.GetMessages()) {
+    std::cout << ToTerminal(message, options.encoding) << "\n";
+  }
+  return parser.GetMessages().empty() ? 0 : 1;
+}
+
+int RunCompile(const Options& options) {
+  if (options.files.size() != 2) return Usage();
+  std::shared_ptr<const CIni> tags;
+  if (LoadTagIni(options.tag_ini, options.encoding, tags)) return kExitUsage;
+  CVelmoraParser parser(options.encoding, tags);
+  if (!LoadScript(options.files[0], parser)) return kExitUsage;
+  for (const std::string& message : parser.GetMessages()) {
+    std::cerr << options.files[0] << ": " << ToTerminal(message, options.encoding) << "\n";
+  }
+  if (WriteFile(options.files[1], WritePrecompiledScript(parser.GetBlocks(), parser.GetLabels()))) {
+    std::cerr << "velmora-script: cannot write " << options.files[1] << "\n";
+    return kExitUsage;
+  }
+  return parser.GetMessages().empty() ? 0 : 1;
+}
+
+bool IsScenarioFile(const fs::path& path) {
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".iet";
+}
+
+// The script encoding of a game folder: UTF-8 when system.ini says
+// CHARSET=UTF-8, Shift_JIS otherwise.
+int32_t GameEncoding(const fs::path& game) {
+  const std::optional<std::string> bytes = ReadFile(game / "system.ini");
+  if (!bytes) return kEncodingShiftJis;
+  CIni ini(kEncodingUtf8);
+  ini.Parse(*bytes);
+  return ini.GetString("WINDOWS", "CHARSET", "SHIFT_JIS") == "UTF-8" ? kEncodingUtf8
+                                                                     : kEncodingShiftJis;
+}
+
+int RunCheck(int argc, char** argv) {
+  if (argc != 3) return Usage();
+  const fs::path game = argv[2];
+  std::error_code error;
+  if (!fs::is_directory(game, error)) {
+    std::cerr << "velmora-script: " << game.string()
+              << " is not a game folder (packs are not supported by check yet)\n";
+    return kExitUsage;
+  }
+  const int32_t encoding = GameEncoding(game);
+  std::shared_ptr<const CIni> tags;
+  if (fs::is_regular_file(game / "tag.ini", error) &&
+      LoadTagIni((game / "tag.ini").string(), encoding, tags)) {
+    return kExitUsage;
+  }
+  std::vector<fs::path> files;
+  for (fs::recursive_directory_iterator it(game, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->is_regular_file(error) && IsScenarioFile(it->path())) files.push_back(it->path());
+  }
+  if (error) {
+    std::cerr << "velmora-script: cannot list " << game.string() << ": " << error.message() << "\n";
+    return kExitUsage;
+  }
+  std::sort(files.begin(), files.end());
+  size_t count = 0;
+  bool unreadable = false;
+  for (const fs::path& file : files) {
+    CVelmoraParser parser(encoding, tags);
+    if (!LoadScript(file, parser)) {
+      unreadable = true;
+      continue;
+    }
+    const std::string name = fs::relative(file, game, error).generic_string();
+    for (const std::string& message : parser.GetMessages()) {
+      std::cout << name << ToTerminal(message, encoding) << "\n";
+      ++count;
+    }
+  }
+  std::cerr << files.size() << " scenario files, " << count << " messages\n";
+  return count != 0 || unreadable ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h") {
+    Usage();
+    return 0;
+  }
+  if (command == "check") return RunCheck(argc, argv);
+  Options options;
+  if (!ParseOptions(argc, argv, 2, options)) return Usage();
+  if (command == "parse") return RunParse(options);
+  if (command == "compile") return RunCompile(options);
+  return Usage();
+}
