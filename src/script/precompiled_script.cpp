@@ -5,8 +5,6 @@
 #include <tuple>
 #include <utility>
 
-#include "storage/binary_stream.h"
-
 namespace velmora {
 namespace {
 
@@ -14,34 +12,38 @@ constexpr int32_t kHeaderSize = 5;
 constexpr int32_t kBlockRecord = 0;
 constexpr int32_t kLabelRecord = 1;
 
-// Reads records from the stream; every length is checked against the bytes
-// left before anything is taken or allocated.
+// Reads little-endian records from a byte range; every length is checked
+// against the bytes left before anything is taken or allocated. Reads the
+// bytes in place, so a script file is never copied whole.
 class CRecordReader {
  public:
-  explicit CRecordReader(CBinaryStream& stream) : m_stream(stream) {}
+  CRecordReader(std::string_view bytes, size_t position) : m_bytes(bytes), m_position(position) {}
 
   bool ReadInt(int32_t& value, const char* what) {
-    if (m_stream.Read(&value, sizeof value)) return true;
-    return Fail(what);
+    if (Left() < 4) return Fail(what);
+    const auto* at = reinterpret_cast<const uint8_t*>(m_bytes.data() + m_position);
+    value = static_cast<int32_t>(static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+                                 static_cast<uint32_t>(at[2]) << 16 |
+                                 static_cast<uint32_t>(at[3]) << 24);
+    m_position += 4;
+    return true;
   }
 
   bool ReadString(std::string& out, const char* what) {
     int32_t length = 0;
     if (!ReadInt(length, what)) return false;
-    const int32_t position = m_stream.GetPosition();
-    const int32_t left = m_stream.GetReadLength() - position;
-    if (length < 0 || length >= left) return Fail(what);
-    const char* bytes =
-        reinterpret_cast<const char*>(m_stream.GetAttachedMemory()->GetData()) + position;
+    if (length < 0 || static_cast<size_t>(length) >= Left()) return Fail(what);
+    const char* bytes = m_bytes.data() + m_position;
     // Taken up to the first zero byte, which the length promises at its end.
     const void* zero = std::memchr(bytes, 0, static_cast<size_t>(length) + 1);
     const size_t taken = zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes)
                               : static_cast<size_t>(length);
     out.assign(bytes, taken);
-    m_stream.SetPosition(position + length + 1);
+    m_position += static_cast<size_t>(length) + 1;
     return true;
   }
 
+  size_t Left() const { return m_bytes.size() - m_position; }
   const std::string& GetError() const { return m_error; }
 
  private:
@@ -50,7 +52,8 @@ class CRecordReader {
     return false;
   }
 
-  CBinaryStream& m_stream;
+  std::string_view m_bytes;
+  size_t m_position;
   std::string m_error;
 };
 
@@ -74,29 +77,20 @@ bool IsPrecompiledScript(std::string_view bytes) {
   return bytes.size() >= kHeaderSize && bytes.substr(0, 3) == "KRP" && bytes[4] == '\0';
 }
 
-bool ReadPrecompiledScript(std::string_view bytes, ScriptBlockList& blocks, LabelTable& labels,
-                           std::string& error) {
-  if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
-    error = "precompiled script: the file is too large";
-    return true;
-  }
-  return ReadPrecompiledScript(
-      std::make_shared<CMemory>(bytes.data(), static_cast<int32_t>(bytes.size())), blocks, labels,
-      error);
-}
-
 bool ReadPrecompiledScript(const MemoryPtr& memory, ScriptBlockList& blocks, LabelTable& labels,
                            std::string& error) {
   const std::string_view bytes(memory ? reinterpret_cast<const char*>(memory->GetData()) : "",
                                memory ? static_cast<size_t>(memory->GetLength()) : 0);
+  return ReadPrecompiledScript(bytes, blocks, labels, error);
+}
+
+bool ReadPrecompiledScript(std::string_view bytes, ScriptBlockList& blocks, LabelTable& labels,
+                           std::string& error) {
   if (!IsPrecompiledScript(bytes)) {
     error = "precompiled script: the header is missing";
     return true;
   }
-  CBinaryStream stream;
-  stream.Attach(memory);
-  stream.SetPosition(kHeaderSize);
-  CRecordReader reader(stream);
+  CRecordReader reader(bytes, kHeaderSize);
   const size_t first_block = blocks.size();
   auto fail = [&](std::string message) {
     blocks.resize(first_block);
@@ -128,6 +122,11 @@ bool ReadPrecompiledScript(const MemoryPtr& memory, ScriptBlockList& blocks, Lab
       return fail(reader.GetError());
     }
     CScriptBlock::Parameters parameters;
+    // A parameter takes at least 10 bytes of the file.
+    if (parameter_count > 0) {
+      parameters.reserve(
+          std::min<size_t>(static_cast<size_t>(parameter_count), reader.Left() / 10));
+    }
     for (int32_t i = 0; i < parameter_count; ++i) {
       std::string key;
       std::string value;

@@ -6,7 +6,6 @@
 // handler follows.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,13 +13,14 @@
 #include <vector>
 
 #include "save/serializable.h"
+#include "script/parameter_map.h"
 
 namespace velmora {
 
 class CScriptBlock : public ISerializable {
  public:
   // Parameter names in ascending byte order, each at most once.
-  using Parameters = std::map<std::string, std::string, std::less<>>;
+  using Parameters = CParameterMap;
 
   CScriptBlock() = default;
   explicit CScriptBlock(std::string name);

@@ -244,6 +244,10 @@ int RunCheck(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
+  if (command == "--help" || command == "-h") {
+    Usage();
+    return 0;
+  }
   if (command == "check") return RunCheck(argc, argv);
   Options options;
   if (!ParseOptions(argc, argv, 2, options)) return Usage();
