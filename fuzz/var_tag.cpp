@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       {"to", values[2]},       {"from", values[1]},      {"min", values[3]},
       {"max", values[4]},      {"message", values[0]},   {"key", values[1]},
   };
-  if (system == "implode") parameters["source"] = "arr";
+  if (system == "implode") parameters.insert_or_assign("source", "arr");
   tag.Execute(CScriptBlock("var", std::move(parameters), 1));
   return 0;
 }

@@ -2,10 +2,12 @@
 // functions triggered by scripts (exec), and the restart.
 #include <string>
 
+#include "engine/engine_var_tag_host.h"
 #include "engine/tag_families.h"
 #include "engine/velmora.h"
 #include "save/save_service.h"
 #include "storage/encoding.h"
+#include "variables/var_tag.h"
 #include "variables/velmora_variables.h"
 
 namespace velmora {
@@ -49,6 +51,10 @@ void Exec(CVelmora& engine, const CScriptBlock& block) {
 
 void RegisterSystemTags(CVelmora& engine) {
   CVelmora* e = &engine;
+  // The var tag keeps its host for the engine's lifetime.
+  auto host = std::make_shared<CEngineVarTagHost>(engine);
+  auto var = std::make_shared<CVarTag>(*host);
+  engine.RegisterTag("var", [host, var](const CScriptBlock& block, bool) { var->Execute(block); });
   engine.RegisterTag("debug", [e](const CScriptBlock& block, bool) {
     if (block.Has("mode")) e->SetDebugMode(block.GetInt("mode"));
     if (block.Has("level")) e->SetDebugLevel(block.GetInt("level"));

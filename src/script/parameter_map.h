@@ -70,6 +70,8 @@ class CParameterMap {
     if (found != m_pairs.end()) return {found, false};
     return insert_or_assign(std::forward<Key>(key), std::forward<Value>(value));
   }
+  // As std::map::insert: adds the pair when its key is absent.
+  std::pair<iterator, bool> insert(const value_type& pair) { return emplace(pair.first, pair.second); }
   iterator erase(const_iterator at) { return m_pairs.erase(at); }
 
   bool operator==(const CParameterMap& other) const = default;
