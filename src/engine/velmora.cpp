@@ -6,7 +6,7 @@
 
 #include "input/velmora_key_config.h"
 #include "input/velmora_input.h"
-#include "lua/lua_host.h"
+#include "lua/lua.h"
 #include "net/debug_service.h"
 #include "storage/encoding.h"
 #include "variables/velmora_variables.h"
@@ -34,10 +34,12 @@ CVelmora::CVelmora(CEngineSettings settings, CEngineServices services)
   m_variables->SetCharacterSet(GetEncoding());
   m_random.seed(m_services.host ? m_services.host->GetRandomSeed() : 0);
   m_current_block = std::make_shared<CScriptBlock>();
+  m_lua = std::make_shared<CLua>(*this);
   RegisterTags();
 }
 
 CVelmora::~CVelmora() {
+  m_lua.reset();
   m_scripts.Clear();
   if (m_services.debug) m_services.debug->SendExit();
 }
@@ -53,6 +55,7 @@ void CVelmora::RegisterTags() {
   RegisterSystemTags(*this);
   RegisterInputTags(*this);
   RegisterModeTags(*this);
+  RegisterLuaTags(*this);
 }
 
 bool CVelmora::IsTagRegistered(std::string_view name) const {
@@ -84,11 +87,10 @@ void CVelmora::Execute(const ScriptBlockPtr& block, bool replaying) {
     Log(3, "%s", trace.c_str());
   }
 
-  if (!replaying && prepared->GetLine() >= 0 && m_services.lua) {
+  if (!replaying && prepared->GetLine() >= 0 && m_lua) {
     int32_t verdict = 0;
-    std::string error;
-    if (m_services.lua->FilterTag(*prepared, verdict, error)) {
-      Log(1, "[Lua] TagFilter %s: %s", name.c_str(), error.c_str());
+    if (m_lua->FilterTag(*prepared, verdict)) {
+      Log(1, "[Lua] TagFilter %s: %s", name.c_str(), m_lua->GetLastError().c_str());
     } else if (verdict != 0) {
       return;
     }
@@ -169,12 +171,11 @@ void CVelmora::VLog(int32_t level, std::string prefix, const char* format, va_li
 }
 
 void CVelmora::WriteLogLine(std::string line) {
-  if (m_services.lua) {
+  if (m_lua) {
     int32_t verdict = 0;
-    std::string error;
-    if (m_services.lua->FilterLog(line, verdict, error)) {
+    if (m_lua->FilterLog(line, verdict)) {
       // The failing filter has been removed, so this does not recurse.
-      Log(1, "[Lua] LogFilter: %s", error.c_str());
+      Log(1, "[Lua] LogFilter: %s", m_lua->GetLastError().c_str());
     } else if (verdict != 0) {
       return;
     }
@@ -240,11 +241,10 @@ void CVelmora::InvokeMacro(const CScriptBlock& block) {
 
 bool CVelmora::RunEventHandler(const CScriptBlock& block) {
   if (block.GetName().empty()) return true;
-  if (m_services.lua) {
+  if (m_lua) {
     int32_t verdict = 0;
-    std::string error;
-    if (m_services.lua->FilterEvent(block, verdict, error)) {
-      Log(1, "[Lua] EventFilter %s: %s", block.GetName().c_str(), error.c_str());
+    if (m_lua->FilterEvent(block.GetName(), block.GetParameters(), verdict)) {
+      Log(1, "[Lua] EventFilter %s: %s", block.GetName().c_str(), m_lua->GetLastError().c_str());
     } else if (verdict != 0) {
       return verdict == 2;
     }
@@ -303,12 +303,12 @@ void CVelmora::QueueLayerEvent(ScriptBlockPtr block) {
 }
 
 void CVelmora::CallHook(EHook hook, const char* what) {
-  std::string& name = m_hooks[hook];
-  if (name.empty() || !m_services.lua) return;
-  std::string error;
-  if (m_services.lua->CallFunction(name, {}, error)) {
-    Log(1, "[Lua] %s %s: %s", what, name.c_str(), error.c_str());
-    name.clear();
+  if (m_hooks[hook].empty() || !m_lua) return;
+  // The function may set a new name for its own hook while it runs.
+  const std::string name = m_hooks[hook];
+  if (m_lua->CallFunction(name, nullptr)) {
+    Log(1, "[Lua] %s %s: %s", what, name.c_str(), m_lua->GetLastError().c_str());
+    m_hooks[hook].clear();
   }
 }
 

@@ -5,7 +5,7 @@
 // the one place where messages are logged.
 //
 // Subsystems whose own code comes later (message layers, save data, sound,
-// the stage, the backlog, HTTP, Lua, the debugger) are reached through the
+// the stage, the backlog, HTTP, surfaces, touch, the debugger) are reached through the
 // interfaces in their folders; an absent one is simply not called.
 
 #include <array>
@@ -36,7 +36,11 @@ class CVelmoraVariables;
 class CVelmoraInput;
 class CVelmoraKeyConfig;
 class IInputDevice;
-class ILuaHost;
+class CLua;
+class IClipboard;
+class IFontCacheService;
+class ISurfaceService;
+class ITouchService;
 class IMessageText;
 class ISaveService;
 class ISoundService;
@@ -52,6 +56,8 @@ struct CEngineSettings {
   int32_t debug_mode = 0;
   int32_t debug_level = 0;
   std::string data_path;
+  // The folder of the running program (Lua's package path looks there).
+  std::string application_path;
   std::string save_path;
   // The script encoding: UTF-8 when set, Shift_JIS otherwise.
   bool utf8 = false;
@@ -65,7 +71,6 @@ struct CEngineServices {
   std::shared_ptr<CFileFactory> files;
   std::shared_ptr<IEngineHost> host;
   std::shared_ptr<IInputDevice> input_device;
-  std::shared_ptr<ILuaHost> lua;
   std::shared_ptr<IMessageText> text;
   std::shared_ptr<ISaveService> save;
   std::shared_ptr<ISoundService> sound;
@@ -73,6 +78,10 @@ struct CEngineServices {
   std::shared_ptr<IBacklogService> backlog;
   std::shared_ptr<IHttpService> http;
   std::shared_ptr<IDebugService> debug;
+  std::shared_ptr<ISurfaceService> surfaces;
+  std::shared_ptr<ITouchService> touch;
+  std::shared_ptr<IFontCacheService> font_cache;
+  std::shared_ptr<IClipboard> clipboard;
 };
 
 // One saved execution position of the call stack.
@@ -135,6 +144,10 @@ class CVelmora {
   int32_t GetPosition() const { return m_position; }
   void SetPosition(int32_t position) { m_position = position; }
   const std::deque<CCallFrame>& GetCallStack() const { return m_call_stack; }
+  std::deque<CCallFrame>& GetCallStack() { return m_call_stack; }
+  void SetCurrentFile(std::string file) { m_current_file = std::move(file); }
+  // Blocks queued by Lua, run before the next script block.
+  std::deque<ScriptBlockPtr>& GetReservedTags() { return m_reserved_tags; }
   const CScriptCache& GetScripts() const { return m_scripts; }
   ScriptBlockPtr GetCurrentBlock() const { return m_current_block; }
   void EnqueueTag(ScriptBlockPtr block) { m_reserved_tags.push_back(std::move(block)); }
@@ -171,6 +184,13 @@ class CVelmora {
   bool IsUtf8() const { return m_settings.utf8; }
   int32_t GetEncoding() const;
   std::string& GetHookName(EHook hook) { return m_hooks[hook]; }
+  // Calls the hook's Lua function when one is set; a failing hook is logged
+  // as "[Lua] <what> <name>: <error>" and cleared.
+  void CallHook(EHook hook, const char* what);
+  CLua& GetLua() { return *m_lua; }
+  // Writes a finished log line (no line feed) to the debug sink, through the
+  // Lua log filter.
+  void WriteLogLine(std::string line);
   std::mt19937& GetRandomGenerator() { return m_random; }
 
   // The flow-control, play-mode and input tags read and write this state
@@ -244,10 +264,8 @@ class CVelmora {
   EPass WaitPass(bool& busy);
   EPass RunningPass(bool& busy);
   void TrackRead();
-  void CallHook(EHook hook, const char* what);
   void PublishSystemVariables();
   void LoadLineTags();
-  void WriteLogLine(std::string line);
   void VLog(int32_t level, std::string prefix, const char* format, va_list args);
   std::string FormatTrace(const CScriptBlock& original, const CScriptBlock& prepared) const;
   void InvokeMacro(const CScriptBlock& block);
@@ -295,6 +313,10 @@ class CVelmora {
   std::unordered_map<std::string, TagHandler> m_tags;
   std::shared_ptr<const CIni> m_line_tags;
   bool m_line_tags_loaded = false;
+
+  // Last, so that the Lua state closes first: scripts' references to the
+  // engine object never outlive the engine.
+  std::shared_ptr<CLua> m_lua;
 };
 
 }  // namespace velmora

@@ -7,7 +7,7 @@
 #include "input/velmora_input.h"
 #include "input/velmora_key_config.h"
 #include "layers/stage_service.h"
-#include "lua/lua_host.h"
+#include "lua/lua.h"
 #include "save/save_service.h"
 #include "storage/ini.h"
 #include "script/velmora_parser.h"
@@ -150,11 +150,8 @@ void CVelmora::LoadScript(std::string& name) {
   // Lua sections run once, when their file is loaded, in file order.
   for (ScriptBlockPtr& block : script.blocks) {
     if (!block || block->GetName() != "lua") continue;
-    if (m_services.lua) {
-      std::string error;
-      if (m_services.lua->RunChunk(block->GetString(kScriptParameter), name, error)) {
-        Log(1, "%s(%d): [Lua] %s", name.c_str(), block->GetLine(), error.c_str());
-      }
+    if (m_lua && m_lua->RunChunk(block->GetString(kScriptParameter))) {
+      Log(1, "%s(%d): [Lua] %s", name.c_str(), block->GetLine(), m_lua->GetLastError().c_str());
     }
     block->SetString(kScriptParameter, std::string());
   }

@@ -1,7 +1,8 @@
 #pragma once
 // IDebugService: the debugger channel and the debug web server as the frame
 // loop sees them: pending log text goes out, and both are polled once a
-// frame. They know nothing of the execution loop.
+// frame; a Lua handler of a server request may give its answer. They know
+// nothing of the execution loop.
 
 #include <string_view>
 
@@ -17,6 +18,9 @@ class IDebugService {
   virtual void Poll() = 0;
   // Tells the attached debugger that the engine ends.
   virtual void SendExit() = 0;
+  // The answer to the debug web server's request being served (Lua's
+  // setHttpResponse).
+  virtual void SetHttpResponse(std::string_view text) = 0;
 };
 
 }  // namespace velmora

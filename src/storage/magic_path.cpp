@@ -16,6 +16,12 @@ void SetMagicPath(std::string key, std::string prefix) {
   g_magic_paths.insert_or_assign(std::move(key), std::move(prefix));
 }
 
+void RemoveMagicPath(std::string_view key) {
+  std::lock_guard lock(g_magic_mutex);
+  auto it = g_magic_paths.find(key);
+  if (it != g_magic_paths.end()) g_magic_paths.erase(it);
+}
+
 void ClearMagicPaths() {
   std::lock_guard lock(g_magic_mutex);
   g_magic_paths.clear();

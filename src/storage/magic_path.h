@@ -9,6 +9,8 @@
 namespace velmora {
 
 void SetMagicPath(std::string key, std::string prefix);
+// Forgets the prefix of `key` (nothing happens when there is none).
+void RemoveMagicPath(std::string_view key);
 void ClearMagicPaths();
 // The prefix mapped to `key`; false when there is none.
 bool FindMagicPath(std::string_view key, std::string& prefix);
