@@ -218,6 +218,7 @@ int LuaGetScriptBlock(CLuaCall& call) {
   if (script == nullptr || position < 0 || static_cast<size_t>(position) >= script->blocks.size() ||
       !script->blocks[static_cast<size_t>(position)]) {
     call.Fail(kBlockNotFound);
+    lua_pop(L, 1);
     lua_newtable(L);
     return 1;
   }

@@ -126,7 +126,10 @@ int LuaLoadPngComments(CLuaCall& call) {
   std::string path;
   if (!call.String(2, path)) return call.Fail();
   ISurfaceService* surfaces = call.Engine().GetServices().surfaces.get();
-  if (surfaces == nullptr) return 0;
+  if (surfaces == nullptr) {
+    lua_pushnil(L);
+    return 1;
+  }
   std::map<std::string, std::string> comments;
   switch (surfaces->LoadPngComments(path, comments)) {
     case ISurfaceService::EPngComments::kMissing:

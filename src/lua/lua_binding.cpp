@@ -47,12 +47,14 @@ void RegisterLuaMethods(CLua& lua, lua_State* L) {
 
 int CLuaCall::Fail() {
   m_lua.ReportArgumentError(1, m_lua.Text(std::string(m_method.error_name) + "の引数が不正です"));
-  return 0;
+  lua_pushnil(m_state);
+  return 1;
 }
 
 int CLuaCall::Fail(std::string_view utf8) {
   m_lua.ReportArgumentError(1, m_lua.Text(utf8));
-  return 0;
+  lua_pushnil(m_state);
+  return 1;
 }
 
 bool CLuaCall::String(int index, std::string& out) {

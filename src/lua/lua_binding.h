@@ -46,9 +46,10 @@ class CLuaCall {
   CVelmora& Engine() { return m_lua.GetEngine(); }
   lua_State* State() { return m_state; }
 
-  // Reports the method's argument error; answers 0 (no results).
+  // Reports the method's argument error; the method answers nil.
   int Fail();
-  // Reports another error text of the method at level 1; answers 0.
+  // Reports another error text of the method at level 1; the method answers
+  // nil.
   int Fail(std::string_view utf8);
 
   enum class EField { kAbsent, kPresent, kWrongType };

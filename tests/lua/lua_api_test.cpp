@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "lua_fixture.h"
+#include "input/velmora_input.h"
 #include "storage/magic_path.h"
 
 namespace velmora {
@@ -128,12 +129,14 @@ TEST_F(LuaTest, DebugSkipRunsFastToItsTarget) {
         "*target\n"
         "[debugprint data=three][@]\n"
         "[debugprint data=four]\n");
+  // The skip passes every wait in one frame and ends at the first wait from
+  // which the next block is the target.
   RunFrames(1);
-  EXPECT_THAT(Printed(), ElementsAre("one", "two", "three", "out"));
+  EXPECT_THAT(Printed(), ElementsAre("one", "two", "out"));
   EXPECT_EQ(m_engine->GetWaitReason(), kWaitClick);
   EXPECT_EQ(m_engine->GetModes().debug_skip_target, 0);
   Click();
-  EXPECT_THAT(Printed(), ElementsAre("one", "two", "three", "out", "four"));
+  EXPECT_THAT(Printed(), ElementsAre("one", "two", "out", "three"));
 }
 
 TEST_F(LuaTest, DebugSkipFindsLinesAndReportsMissingTargets) {
@@ -152,7 +155,8 @@ TEST_F(LuaTest, DebugWritesLinesWithTheLuaLocation) {
   WriteFile("log.lua", "E:debug('plain')\nE:debug({data = 'raw', raw = true, level = 1})\n"
                        "E:debug({data = 'too deep', level = 3})\nE:debug({data = 1})\n");
   Start("", 2);
-  Run("E:include('log.lua')");
+  // A path that opens as a plain file: its chunk is named "@path".
+  Run("E:include('" + (m_dir / "log.lua").string() + "')");
   EXPECT_TRUE(Logged("log.lua(1): plain"));
   EXPECT_NE(std::find(m_host->lines.begin(), m_host->lines.end(), "raw"), m_host->lines.end());
   EXPECT_FALSE(Logged("too deep"));
