@@ -5,6 +5,7 @@
 #include "platform/environment.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "storage/system_path.h"
 
 namespace velmora {
 
@@ -36,6 +37,11 @@ void CAppEngineHost::SetCursorVisible(bool visible) {
 void CAppEngineHost::OpenDocument(std::string_view) {
   // Opening documents with the desktop's handler comes with the process
   // launcher of the platform layer.
+}
+
+std::string CAppEngineHost::CallNative(std::string_view module, std::string_view method,
+                                       std::string_view parameter) {
+  return m_native_modules.Call(module, method, parameter, GetGameDataFolder());
 }
 
 std::string CAppEngineHost::GetSystemVersion() { return velmora::GetSystemVersion(); }

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "engine/engine_host.h"
+#include "platform/native_modules.h"
 
 namespace velmora {
 
@@ -26,6 +27,8 @@ class CAppEngineHost final : public IEngineHost {
   int32_t GetScreenDirection() override { return 0; }
   void SetCursorVisible(bool visible) override;
   void OpenDocument(std::string_view target) override;
+  std::string CallNative(std::string_view module, std::string_view method,
+                         std::string_view parameter) override;
   std::string GetSystemVersion() override;
   uint32_t GetRandomSeed() override;
 
@@ -34,6 +37,7 @@ class CAppEngineHost final : public IEngineHost {
   IMessageBox& m_message_box;
   std::ostream& m_log;
   bool m_deterministic;
+  CNativeModules m_native_modules;
 };
 
 }  // namespace velmora

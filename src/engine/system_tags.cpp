@@ -7,6 +7,10 @@
 #include "engine/velmora.h"
 #include "save/save_service.h"
 #include "storage/encoding.h"
+#include "storage/file.h"
+#include "storage/file_factory.h"
+#include "storage/file_system.h"
+#include "storage/pack_archive.h"
 #include "variables/var_tag.h"
 #include "variables/velmora_variables.h"
 
@@ -47,6 +51,24 @@ void Exec(CVelmora& engine, const CScriptBlock& block) {
   }
 }
 
+void FileTag(CVelmora& engine, const CScriptBlock& block) {
+  const std::string& command = block.GetString("command");
+  if (command == "copy") {
+    std::shared_ptr<CFile> source = engine.GetServices().files->Create();
+    if (source->Open(block.GetString("src"))) {
+      engine.ReportTagError(1, block, "ファイルが見つかりません。");
+      return;
+    }
+    if (CopyFileReplacing(*source, block.GetString("dst"), engine.GetEncoding())) {
+      engine.ReportTagError(1, block, "書き込み先ファイルが作成できません。");
+    }
+  } else if (command == "delete") {
+    RemoveFile(block.GetString("target"), engine.GetEncoding());
+  } else if (command == "clear_cache") {
+    ClearPackCache();
+  }
+}
+
 }  // namespace
 
 void RegisterSystemTags(CVelmora& engine) {
@@ -81,6 +103,15 @@ void RegisterSystemTags(CVelmora& engine) {
     if (auto* host = e->GetServices().host.get()) host->OpenDocument(block.GetString("url"));
   });
   engine.RegisterTag("exec", [e](const CScriptBlock& block, bool) { Exec(*e, block); });
+  engine.RegisterTag("callnative", [e](const CScriptBlock& block, bool) {
+    IEngineHost* host = e->GetServices().host.get();
+    const std::string result =
+        host ? host->CallNative(block.GetString("module"), block.GetString("method"),
+                                block.GetString("param"))
+             : std::string();
+    e->GetVariables().SetString(block.GetString("result"), result);
+  });
+  engine.RegisterTag("file", [e](const CScriptBlock& block, bool) { FileTag(*e, block); });
   engine.RegisterTag("reset", [e](const CScriptBlock&, bool) {
     if (auto* save = e->GetServices().save.get()) save->SaveGlobal(true);
     e->Boot(true);

@@ -77,3 +77,53 @@ TEST_F(EngineTest, TagTagBuildsAndRunsABlock) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(EngineTest, FileTagCopiesDeletesAndReportsFaults) {
+  WriteFile("data.bin", std::string(3 * 1048576 / 2, 'x') + "end");
+  WriteFile("old.txt", "old");
+  Start("[file command=copy src=data.bin dst=copies/out.bin]"
+        "[file command=copy src=nothing.bin dst=x.bin]"
+        "[file command=copy src=data.bin dst=data.bin/inside]"
+        "[file command=delete target=old.txt]"
+        "[file command=delete target=never.txt]");
+  RunFrames(1);
+  std::ifstream copied(m_dir / "copies" / "out.bin", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(copied)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.size(), 3u * 1048576 / 2 + 3);
+  EXPECT_EQ(bytes.substr(bytes.size() - 3), "end");
+  EXPECT_TRUE(Logged("ファイルが見つかりません。"));
+  EXPECT_TRUE(Logged("書き込み先ファイルが作成できません。"));
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "x.bin"));
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "old.txt"));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(EngineTest, CallNativeStoresWhatTheModuleReturns) {
+  const std::filesystem::path module = VELMORA_TEST_NATIVE_MODULE;
+  // A ".dll" name is tried as ".so" beside it; a bare name is looked up in
+  // the game folder.
+  std::filesystem::copy_file(module, m_dir / "echo.so");
+  Start(std::string("[callnative module=\"") + module.string() +
+        "\" method=Echo param=abc result=a]"
+        "[callnative module=echo.dll method=Echo param=xyz result=b]"
+        "[callnative module=echo.so method=Nothing param=x result=c]"
+        "[callnative module=echo.so method=Missing result=d]"
+        "[callnative module=nowhere.dll method=Echo result=e]");
+  RunFrames(1);
+  EXPECT_EQ(Var("a"), "abc!");
+  EXPECT_EQ(Var("b"), "xyz!");
+  EXPECT_EQ(Var("c"), "");
+  EXPECT_EQ(Var("d"), "");
+  EXPECT_EQ(Var("e"), "");
+}
+
+}  // namespace
+}  // namespace velmora
