@@ -56,7 +56,8 @@ bool CEngineWindow::Create(const CMainWindowParameters& parameters) {
   m_has_window = true;
 
   m_device = std::make_shared<CEventInputDevice>(
-      m_window.get(), TInputPoint<int32_t>{parameters.clientWidth, parameters.clientHeight});
+      m_window.get(), m_platform.GetJoystick(),
+      TInputPoint<int32_t>{parameters.clientWidth, parameters.clientHeight});
   m_host = std::make_shared<CAppEngineHost>(m_window.get(), m_platform.GetMessageBox(), m_log,
                                             m_options.headless);
   CEngineServices services;

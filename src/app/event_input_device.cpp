@@ -1,5 +1,6 @@
 #include "app/event_input_device.h"
 
+#include "platform/platform.h"
 #include "platform/window.h"
 
 namespace velmora {
@@ -19,8 +20,10 @@ int32_t ButtonCode(EMouseButton button) {
 
 }  // namespace
 
-CEventInputDevice::CEventInputDevice(IWindow* window, TInputPoint<int32_t> client_size)
+CEventInputDevice::CEventInputDevice(IWindow* window, IJoystick* joystick,
+                                     TInputPoint<int32_t> client_size)
     : m_window(window),
+      m_joystick(joystick),
       m_pointer{client_size.x / 2, client_size.y / 2},
       m_client_size(client_size) {}
 
@@ -55,9 +58,8 @@ bool CEventInputDevice::Apply(const CEvent& event) {
 
 bool CEventInputDevice::IsKeyDown(int32_t code) const { return m_keys.IsDown(code); }
 
-bool CEventInputDevice::PollJoystick(TJoystickState&) {
-  // Joysticks come with the window issue's SDL game-controller support.
-  return false;
+bool CEventInputDevice::PollJoystick(TJoystickState& state) {
+  return m_joystick != nullptr && m_joystick->Poll(state);
 }
 
 void CEventInputDevice::ShowCursor(bool visible) {

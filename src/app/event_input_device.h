@@ -11,12 +11,14 @@
 
 namespace velmora {
 
+class IJoystick;
 class IWindow;
 
 class CEventInputDevice final : public IInputDevice {
  public:
-  // `window` (may be null) shows and hides the cursor.
-  CEventInputDevice(IWindow* window, TInputPoint<int32_t> client_size);
+  // `window` (may be null) shows and hides the cursor; `joystick` (may be
+  // null) is the platform's first joystick.
+  CEventInputDevice(IWindow* window, IJoystick* joystick, TInputPoint<int32_t> client_size);
 
   // Takes one event; answers whether it moved the pointer.
   bool Apply(const CEvent& event);
@@ -32,6 +34,7 @@ class CEventInputDevice final : public IInputDevice {
 
  private:
   IWindow* m_window;
+  IJoystick* m_joystick;
   CVirtualKeyboard m_keys;
   TInputPoint<int32_t> m_pointer;
   TInputPoint<int32_t> m_client_size;

@@ -70,8 +70,8 @@ bool CScriptedInput::Parse(std::string_view text, std::string_view file_name) {
         int64_t x = 0;
         int64_t y = 0;
         if (!point(2, x, y)) return Fail(file_name, line_number, "X and Y must be whole numbers");
-        Add(frame, MouseEvent(EEventType::kMouseMove, static_cast<int32_t>(x),
-                              static_cast<int32_t>(y)));
+        Add(frame,
+            MouseEvent(EEventType::kMouseMove, static_cast<int32_t>(x), static_cast<int32_t>(y)));
       }
       CEvent down{};
       down.type = EEventType::kMouseButtonDown;

@@ -28,7 +28,8 @@ void AppendEscaped(std::string& out, const std::string& text) {
 std::string FormatVariableDump(const CVelmoraVariables& variables) {
   std::vector<std::pair<std::string, std::string>> entries;
   entries.reserve(variables.GetMap().size());
-  for (const auto& [name, value] : variables.GetMap()) entries.emplace_back(name, value.GetString());
+  for (const auto& [name, value] : variables.GetMap())
+    entries.emplace_back(name, value.GetString());
   std::sort(entries.begin(), entries.end());
   std::string out;
   for (const auto& [name, value] : entries) {

@@ -6,6 +6,7 @@
 #include "engine/tag_families.h"
 #include "engine/velmora.h"
 #include "save/save_service.h"
+#include "save/save_transfer.h"
 #include "storage/encoding.h"
 #include "storage/file.h"
 #include "storage/file_factory.h"
@@ -20,7 +21,8 @@ namespace {
 constexpr const char* kReloadCaption = "デバッグ";
 constexpr const char* kReloadText =
     "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
-    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります。";
+    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります"
+    "。";
 
 // The rclick, hide and backlog requests of exec: the frame loop answers them
 // at its next wait pass.
@@ -90,7 +92,8 @@ void RegisterSystemTags(CVelmora& engine) {
   engine.RegisterTag("debugreload", [e](const CScriptBlock& block, bool) {
     e->ReloadScripts();
     if (block.GetString("dialog") != "0") {
-      if (auto* host = e->GetServices().host.get()) host->ShowMessageBox(kReloadCaption, kReloadText);
+      if (auto* host = e->GetServices().host.get())
+        host->ShowMessageBox(kReloadCaption, kReloadText);
     }
   });
   engine.RegisterTag("caption", [e](const CScriptBlock& block, bool) {
@@ -110,6 +113,16 @@ void RegisterSystemTags(CVelmora& engine) {
                                 block.GetString("param"))
              : std::string();
     e->GetVariables().SetString(block.GetString("result"), result);
+  });
+  engine.RegisterTag("unison", [e](const CScriptBlock& block, bool) {
+    ISaveTransfer* transfer = e->GetServices().transfer.get();
+    if (transfer == nullptr) return;
+    const std::string text = transfer->Transfer(block.GetString("file"), block.GetString("server"),
+                                                block.GetString("appname"), block.GetString("id"),
+                                                block.GetString("pass"));
+    if (text.empty()) return;
+    e->ReportTagError(1, block, "%s", text.c_str());
+    e->GetVariables().SetString("s.result", text);
   });
   engine.RegisterTag("file", [e](const CScriptBlock& block, bool) { FileTag(*e, block); });
   engine.RegisterTag("reset", [e](const CScriptBlock&, bool) {

@@ -14,8 +14,8 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <random>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -44,6 +44,7 @@ class IStageService;
 class IBacklogService;
 class IHttpService;
 class IDebugService;
+class ISaveTransfer;
 
 // Start-up values the engine reads at Boot (from system.ini and the paths
 // worked out at start-up).
@@ -73,6 +74,7 @@ struct CEngineServices {
   std::shared_ptr<IBacklogService> backlog;
   std::shared_ptr<IHttpService> http;
   std::shared_ptr<IDebugService> debug;
+  std::shared_ptr<ISaveTransfer> transfer;
 };
 
 // One saved execution position of the call stack.
@@ -87,8 +89,16 @@ class CVelmora {
   using DeferredCall = std::function<void()>;
 
   // The seven Lua hooks.
-  enum EHook : int { kHookEnterFrame, kHookClickWaitIn, kHookClickWaitOut, kHookSave, kHookLoad,
-                     kHookInputEvent, kHookDebugSkipOut, kHookCount };
+  enum EHook : int {
+    kHookEnterFrame,
+    kHookClickWaitIn,
+    kHookClickWaitOut,
+    kHookSave,
+    kHookLoad,
+    kHookInputEvent,
+    kHookDebugSkipOut,
+    kHookCount
+  };
 
   CVelmora(CEngineSettings settings, CEngineServices services);
   ~CVelmora();
@@ -143,9 +153,11 @@ class CVelmora {
 
   // Fires an event-handler block; answers whether the frame goes on.
   bool RunEventHandler(const CScriptBlock& block);
-  bool RunEventHandler(const ScriptBlockPtr& block) {
-    return !block || RunEventHandler(*block);
-  }
+  bool RunEventHandler(const ScriptBlockPtr& block) { return !block || RunEventHandler(*block); }
+
+  // A window button (a button id from the window); answers whether a
+  // handler took it.
+  bool OnWindowButton(std::string_view id);
 
   // --- play modes ----------------------------------------------------------
   void SwitchAutoMode(bool on, bool forced);

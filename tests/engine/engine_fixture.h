@@ -99,9 +99,7 @@ class EngineTest : public ::testing::Test {
     }
   }
   // Presses the left button for one frame, then releases it.
-  void Click() {
-    Press(1);
-  }
+  void Click() { Press(1); }
 
   // Holds a key down for one frame, then releases it for one frame.
   void Press(int32_t key) {

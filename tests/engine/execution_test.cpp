@@ -65,8 +65,8 @@ TEST_F(EngineTest, DollarParametersAreEvaluated) {
   } cases[] = {
       {"$missing", "0"},  // created with 0
       {"\"$1 + 2\"", "3"},
-      {"\"$1 +\"", ""},   // invalid expression: empty
-      {"$$ref", "0"},     // ref holds 0, whose value is 0
+      {"\"$1 +\"", ""},  // invalid expression: empty
+      {"$$ref", "0"},    // ref holds 0, whose value is 0
   };
   std::string script;
   for (const Case& c : cases) script += std::string("[debugprint data=") + c.value + "]\n";

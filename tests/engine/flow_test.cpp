@@ -12,7 +12,7 @@ TEST_F(EngineTest, ConditionalsTakeTheirBranches) {
     const char* b;
     const char* expected;
   } cases[] = {
-      {"1", "1", "first"}, {"0", "1", "second"}, {"0", "0", "else"},
+      {"1", "1", "first"},   {"0", "1", "second"},   {"0", "0", "else"},
       {"0abc", "0", "else"}, {"1abc", "0", "first"},
   };
   for (const Case& c : cases) {
@@ -28,8 +28,9 @@ TEST_F(EngineTest, ConditionalsTakeTheirBranches) {
 
 TEST_F(EngineTest, JumpAndCallAcrossFiles) {
   WriteFile("sub.iet", "*entry\n[debugprint data=$arg][return]\n*other\n[debugprint data=other]");
-  Start("[call file=sub.iet label=entry][debugprint data=back]"
-        "[jump file=sub label=other][debugprint data=never]");
+  Start(
+      "[call file=sub.iet label=entry][debugprint data=back]"
+      "[jump file=sub label=other][debugprint data=never]");
   RunFrames(1);
   EXPECT_THAT(Printed(), ElementsAre("0", "back", "other"));
   EXPECT_EQ(m_engine->GetWaitReason(), kWaitEnded);
@@ -84,11 +85,12 @@ namespace {
 TEST_F(EngineTest, FileTagCopiesDeletesAndReportsFaults) {
   WriteFile("data.bin", std::string(3 * 1048576 / 2, 'x') + "end");
   WriteFile("old.txt", "old");
-  Start("[file command=copy src=data.bin dst=copies/out.bin]"
-        "[file command=copy src=nothing.bin dst=x.bin]"
-        "[file command=copy src=data.bin dst=data.bin/inside]"
-        "[file command=delete target=old.txt]"
-        "[file command=delete target=never.txt]");
+  Start(
+      "[file command=copy src=data.bin dst=copies/out.bin]"
+      "[file command=copy src=nothing.bin dst=x.bin]"
+      "[file command=copy src=data.bin dst=data.bin/inside]"
+      "[file command=delete target=old.txt]"
+      "[file command=delete target=never.txt]");
   RunFrames(1);
   std::ifstream copied(m_dir / "copies" / "out.bin", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(copied)), std::istreambuf_iterator<char>());

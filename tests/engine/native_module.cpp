@@ -17,5 +17,4 @@ const char* Echo(const char* text) {
 const char* Nothing(const char*) { return nullptr; }
 
 void Delete(const char* text) { std::free(const_cast<char*>(text)); }
-
 }
