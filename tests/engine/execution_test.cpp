@@ -93,3 +93,30 @@ TEST_F(EngineTest, DebugModeZeroWritesNothing) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(EngineTest, DeferredCallsRunBeforeTheNextBlocks) {
+  Start("[debugprint data=first][@][debugprint data=second]");
+  RunFrames(1);
+  m_engine->Defer([this] { m_engine->GetVariables().SetString("t.order", "deferred"); });
+  m_engine->Defer([this] { m_engine->SetWaitReason(kWaitRunning); });
+  RunFrames(1);
+  EXPECT_EQ(Var("t.order"), "deferred");
+  EXPECT_THAT(Printed(), ElementsAre("first", "second"));
+}
+
+TEST_F(EngineTest, UnknownWaitReasonEndsTheFrameWithoutRunning) {
+  Start("[debugprint data=a][@][debugprint data=b]");
+  RunFrames(1);
+  m_engine->WriteWaitReason(42);  // only Lua can store such a value
+  RunFrames(3);
+  EXPECT_THAT(Printed(), ElementsAre("a"));
+  m_engine->WriteWaitReason(kWaitRunning);
+  RunFrames(1);
+  EXPECT_THAT(Printed(), ElementsAre("a", "b"));
+}
+
+}  // namespace
+}  // namespace velmora
