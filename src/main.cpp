@@ -1,20 +1,44 @@
 // The velmora program: parses the launcher's options, picks the platform
 // backend and starts the game (see app/game_startup.h).
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/boot_check_window.h"
+#include "app/engine_window.h"
 #include "app/game_startup.h"
 #include "app/launcher_options.h"
 #include "app/system_startup_services.h"
+#include "platform/environment.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/sdl_platform.h"
+#include "storage/encoding.h"
+#include "storage/file.h"
 
 namespace {
 
 constexpr int kExitUsage = 2;
+
+// Reads the headless runner's input file (a path of the shell, not of the
+// game); true on failure with the reason on standard error.
+bool ReadInputFile(const std::string& path, velmora::CScriptedInput& input) {
+  velmora::CFile file;
+  file.SetEncoding(velmora::kEncodingUtf8);
+  if (file.Open(velmora::GetAbsolutePath(path))) {
+    std::cerr << "velmora: cannot read the input file '" << path << "'\n";
+    return true;
+  }
+  const int32_t size = file.GetSize();
+  std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
+  text.resize(static_cast<size_t>(std::max(file.Read(text.data(), size), 0)));
+  if (input.Parse(text, path)) {
+    std::cerr << "velmora: " << input.GetError() << '\n';
+    return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -35,6 +59,18 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  CEngineRunOptions run;
+  run.headless = options.IsHeadless();
+  run.frames = options.GetFrames();
+  if (options.GetInputFile() && ReadInputFile(*options.GetInputFile(), run.input)) {
+    return kExitUsage;
+  }
+  if (options.GetDumpFile()) {
+    // Relative to where the player started the program, not to the game.
+    run.dump_file = *options.GetDumpFile() == "-" ? std::string("-")
+                                                  : GetAbsolutePath(*options.GetDumpFile());
+  }
+
   std::unique_ptr<IPlatform> platform;
   if (options.IsHeadless()) {
     platform = std::make_unique<CHeadlessPlatform>();
@@ -42,10 +78,14 @@ int main(int argc, char** argv) {
     platform = std::make_unique<CSdlPlatform>();
   }
   CSystemStartupServices services;
-  // Until the engine exists the main window is the boot check, which prints
-  // what start-up found.
-  CGameStartup startup(
-      *platform, services,
-      [&services] { return std::make_unique<CBootCheckWindow>(services, std::cout); }, std::cerr);
+  CGameStartup::MainWindowFactory create_window;
+  if (options.WantsCheck()) {
+    create_window = [&services] { return std::make_unique<CBootCheckWindow>(services, std::cout); };
+  } else {
+    create_window = [&platform, &run] {
+      return std::make_unique<CEngineWindow>(*platform, std::move(run), std::cout, std::cerr);
+    };
+  }
+  CGameStartup startup(*platform, services, create_window, std::cerr);
   return startup.Run(options);
 }

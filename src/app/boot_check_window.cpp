@@ -59,7 +59,6 @@ int CBootCheckWindow::Run() {
     for (const auto& [key, value] : arguments) m_out << ' ' << key << "=\"" << value << '"';
     m_out << '\n';
   }
-  m_out << "The engine that runs the scenario is not part of this build yet.\n";
   m_out.flush();
   return 0;
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The main window until the engine exists: "creating" it loads the boot
-// script through the file layer (failing as the real window does when the
-// script cannot be read), and "running" it prints what start-up found, a short
+// The main window of `velmora --check`: "creating" it loads the boot script
+// through the file layer (failing as the real window does when the script
+// cannot be read), and "running" it prints what start-up found, a short
 // summary on the output stream, and ends with exit code 0. No native window is
-// opened.
+// opened and no scenario runs.
 
 #include <ostream>
 

@@ -1,6 +1,7 @@
 #include "app/launcher_options.h"
 
 #include <charconv>
+#include <climits>
 #include <string_view>
 
 namespace velmora {
@@ -10,7 +11,21 @@ namespace {
 constexpr std::string_view kHint = "\nTry 'velmora --help' for more information.";
 
 // Options that take a value: "--name VALUE" or "--name=VALUE".
-bool TakesValue(std::string_view name) { return name == "--save-dir" || name == "--log-level"; }
+bool TakesValue(std::string_view name) {
+  return name == "--save-dir" || name == "--log-level" || name == "--frames" ||
+         name == "--input" || name == "--dump-vars";
+}
+
+// A whole decimal number from `minimum` up; false when the text is not one.
+bool ReadNumber(const std::string& text, int64_t minimum, int64_t& out) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  int64_t number = 0;
+  const auto [stop, error] = std::from_chars(begin, end, number);
+  if (text.empty() || error != std::errc() || stop != end || number < minimum) return false;
+  out = number;
+  return true;
+}
 
 }  // namespace
 
@@ -54,6 +69,9 @@ bool CLauncherOptions::Parse(const std::vector<std::string>& arguments) {
     } else if (name == "--headless") {
       if (value) return Fail("option '" + name + "' takes no value");
       m_headless = true;
+    } else if (name == "--check") {
+      if (value) return Fail("option '" + name + "' takes no value");
+      m_check = true;
     } else if (TakesValue(name)) {
       if (!value) {
         if (i + 1 >= arguments.size()) return Fail("option '" + name + "' needs a value");
@@ -62,19 +80,31 @@ bool CLauncherOptions::Parse(const std::vector<std::string>& arguments) {
       if (name == "--save-dir") {
         if (value->empty()) return Fail("option '--save-dir' needs a folder");
         m_saveFolder = *value;
+      } else if (name == "--frames") {
+        int64_t frames = 0;
+        if (!ReadNumber(*value, 1, frames)) {
+          return Fail("option '--frames' needs a number 1 or more, not '" + *value + "'");
+        }
+        m_frames = frames;
+      } else if (name == "--input") {
+        if (value->empty()) return Fail("option '--input' needs a file");
+        m_inputFile = *value;
+      } else if (name == "--dump-vars") {
+        if (value->empty()) return Fail("option '--dump-vars' needs a file or '-'");
+        m_dumpFile = *value;
       } else {
-        int32_t level = 0;
-        const char* begin = value->data();
-        const char* end = begin + value->size();
-        const auto [stop, error] = std::from_chars(begin, end, level);
-        if (value->empty() || error != std::errc() || stop != end || level < 0) {
+        int64_t level = 0;
+        if (!ReadNumber(*value, 0, level) || level > INT32_MAX) {
           return Fail("option '--log-level' needs a number 0 or more, not '" + *value + "'");
         }
-        m_logLevel = level;
+        m_logLevel = static_cast<int32_t>(level);
       }
     } else {
       return Fail("unknown option '" + argument + "'");
     }
+  }
+  if (!m_headless && (m_frames || m_inputFile || m_dumpFile)) {
+    return Fail("options '--frames', '--input' and '--dump-vars' go with '--headless'");
   }
   return false;
 }
@@ -94,9 +124,22 @@ std::string CLauncherOptions::GetHelpText(const std::string& programName) {
          "  -h, --help         show this help and exit\n"
          "      --version      show the version and exit\n"
          "      --headless     run without a window and without an audio device\n"
+         "      --check        start the game up, tell what was found (paths, root\n"
+         "                     pack, save folder, charset, boot script) and exit\n"
          "      --save-dir DIR keep the save files in DIR\n"
          "      --log-level N  write the log to standard error with level N\n"
          "                     (1 errors, 2 warnings, 3 every executed tag)\n"
+         "\n"
+         "Headless runs (for tests): the clock is deterministic, frame k has the time\n"
+         "t0 + k * 1000 / 60 milliseconds, and the run is repeatable to the frame.\n"
+         "      --frames N     stop after N frames (default 36000); the run also ends\n"
+         "                     when the game ends\n"
+         "      --input FILE   scripted input, one event a line: FRAME EVENT [ARGS] with\n"
+         "                     EVENT one of: click [X Y], rclick, key NAME, keydown NAME,\n"
+         "                     keyup NAME, move X Y, wheel up|down ('#' starts a comment)\n"
+         "      --dump-vars FILE\n"
+         "                     write every variable after the run as name=value lines,\n"
+         "                     sorted by name ('-' for standard output)\n"
          "\n"
          "Exit status: 0 when the game ended normally or another instance is running,\n"
          "1 when the game could not start, 2 for wrong options.\n";

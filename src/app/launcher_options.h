@@ -21,12 +21,19 @@ class CLauncherOptions final {
   bool WantsHelp() const { return m_help; }
   bool WantsVersion() const { return m_version; }
   bool IsHeadless() const { return m_headless; }
+  // Start up, tell what was found and exit without running the scenario.
+  bool WantsCheck() const { return m_check; }
   const std::optional<std::string>& GetSaveFolder() const { return m_saveFolder; }
   const std::optional<int32_t>& GetLogLevel() const { return m_logLevel; }
   // The game folder, pack or executable; absent when not given.
   const std::optional<std::string>& GetGame() const { return m_game; }
   const std::vector<std::string>& GetGameArguments() const { return m_gameArguments; }
   const std::string& GetError() const { return m_error; }
+  // The headless runner's options.
+  static constexpr int64_t kDefaultFrames = 36000;
+  int64_t GetFrames() const { return m_frames.value_or(kDefaultFrames); }
+  const std::optional<std::string>& GetInputFile() const { return m_inputFile; }
+  const std::optional<std::string>& GetDumpFile() const { return m_dumpFile; }
 
   static std::string GetHelpText(const std::string& programName);
   static std::string GetVersionText();
@@ -37,10 +44,14 @@ class CLauncherOptions final {
   bool m_help = false;
   bool m_version = false;
   bool m_headless = false;
+  bool m_check = false;
   std::optional<std::string> m_saveFolder;
   std::optional<int32_t> m_logLevel;
   std::optional<std::string> m_game;
   std::vector<std::string> m_gameArguments;
+  std::optional<int64_t> m_frames;
+  std::optional<std::string> m_inputFile;
+  std::optional<std::string> m_dumpFile;
   std::string m_error;
 };
 

@@ -27,6 +27,10 @@ class IEngineHost {
   virtual void SetCursorVisible(bool visible) = 0;
   // Opens a document or URL with the desktop's handler; no shell is involved.
   virtual void OpenDocument(std::string_view target) = 0;
+  // Calls a function of a native module (callnative); the empty string when
+  // the module or function is missing or returns nothing to keep.
+  virtual std::string CallNative(std::string_view module, std::string_view method,
+                                 std::string_view parameter) = 0;
   // The running kernel's "major.minor" version.
   virtual std::string GetSystemVersion() = 0;
   // Seed for the engine's random generator.

@@ -28,8 +28,7 @@ class CEngineVarTagHost final : public IVarTagHost {
 
   std::optional<CScreenState> GetScreenState() override { return std::nullopt; }
   std::optional<CMessageLayerMetrics> GetMessageLayerMetrics() override { return std::nullopt; }
-  std::optional<std::vector<std::string>> GetMessageLayerTags(std::string_view,
-                                                              bool) override {
+  std::optional<std::vector<std::string>> GetMessageLayerTags(std::string_view, bool) override {
     return std::nullopt;
   }
   std::optional<int32_t> GetBacklogSize() override { return std::nullopt; }

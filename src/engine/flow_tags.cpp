@@ -6,8 +6,8 @@
 #include "engine/velmora.h"
 #include "sound/sound_service.h"
 #include "text/message_text.h"
-#include "variables/velmora_variables.h"
 #include "variables/text_list.h"
+#include "variables/velmora_variables.h"
 
 namespace velmora {
 namespace {

@@ -12,10 +12,10 @@ namespace velmora {
 namespace {
 
 // Event kinds with one slot each in the engine.
-constexpr const char* kSingleSlotEvents[] = {
-    "automodein",    "automodeout", "commandskipin", "commandskipout", "controlskipin",
-    "controlskipout", "hidein",     "hideout",       "backlogin",      "backlogout",
-    "dirchg"};
+constexpr const char* kSingleSlotEvents[] = {"automodein",     "automodeout",   "commandskipin",
+                                             "commandskipout", "controlskipin", "controlskipout",
+                                             "hidein",         "hideout",       "backlogin",
+                                             "backlogout",     "dirchg"};
 
 // A flag parameter: off only when exactly "0".
 bool Flag(const CScriptBlock& block, std::string_view key) { return block.GetString(key) != "0"; }

@@ -6,7 +6,12 @@
 #include "engine/tag_families.h"
 #include "engine/velmora.h"
 #include "save/save_service.h"
+#include "save/save_transfer.h"
 #include "storage/encoding.h"
+#include "storage/file.h"
+#include "storage/file_factory.h"
+#include "storage/file_system.h"
+#include "storage/pack_archive.h"
 #include "variables/var_tag.h"
 #include "variables/velmora_variables.h"
 
@@ -16,7 +21,8 @@ namespace {
 constexpr const char* kReloadCaption = "デバッグ";
 constexpr const char* kReloadText =
     "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
-    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります。";
+    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります"
+    "。";
 
 // The rclick, hide and backlog requests of exec: the frame loop answers them
 // at its next wait pass.
@@ -47,6 +53,24 @@ void Exec(CVelmora& engine, const CScriptBlock& block) {
   }
 }
 
+void FileTag(CVelmora& engine, const CScriptBlock& block) {
+  const std::string& command = block.GetString("command");
+  if (command == "copy") {
+    std::shared_ptr<CFile> source = engine.GetServices().files->Create();
+    if (source->Open(block.GetString("src"))) {
+      engine.ReportTagError(1, block, "ファイルが見つかりません。");
+      return;
+    }
+    if (CopyFileReplacing(*source, block.GetString("dst"), engine.GetEncoding())) {
+      engine.ReportTagError(1, block, "書き込み先ファイルが作成できません。");
+    }
+  } else if (command == "delete") {
+    RemoveFile(block.GetString("target"), engine.GetEncoding());
+  } else if (command == "clear_cache") {
+    ClearPackCache();
+  }
+}
+
 }  // namespace
 
 void RegisterSystemTags(CVelmora& engine) {
@@ -68,7 +92,8 @@ void RegisterSystemTags(CVelmora& engine) {
   engine.RegisterTag("debugreload", [e](const CScriptBlock& block, bool) {
     e->ReloadScripts();
     if (block.GetString("dialog") != "0") {
-      if (auto* host = e->GetServices().host.get()) host->ShowMessageBox(kReloadCaption, kReloadText);
+      if (auto* host = e->GetServices().host.get())
+        host->ShowMessageBox(kReloadCaption, kReloadText);
     }
   });
   engine.RegisterTag("caption", [e](const CScriptBlock& block, bool) {
@@ -81,6 +106,25 @@ void RegisterSystemTags(CVelmora& engine) {
     if (auto* host = e->GetServices().host.get()) host->OpenDocument(block.GetString("url"));
   });
   engine.RegisterTag("exec", [e](const CScriptBlock& block, bool) { Exec(*e, block); });
+  engine.RegisterTag("callnative", [e](const CScriptBlock& block, bool) {
+    IEngineHost* host = e->GetServices().host.get();
+    const std::string result =
+        host ? host->CallNative(block.GetString("module"), block.GetString("method"),
+                                block.GetString("param"))
+             : std::string();
+    e->GetVariables().SetString(block.GetString("result"), result);
+  });
+  engine.RegisterTag("unison", [e](const CScriptBlock& block, bool) {
+    ISaveTransfer* transfer = e->GetServices().transfer.get();
+    if (transfer == nullptr) return;
+    const std::string text = transfer->Transfer(block.GetString("file"), block.GetString("server"),
+                                                block.GetString("appname"), block.GetString("id"),
+                                                block.GetString("pass"));
+    if (text.empty()) return;
+    e->ReportTagError(1, block, "%s", text.c_str());
+    e->GetVariables().SetString("s.result", text);
+  });
+  engine.RegisterTag("file", [e](const CScriptBlock& block, bool) { FileTag(*e, block); });
   engine.RegisterTag("reset", [e](const CScriptBlock&, bool) {
     if (auto* save = e->GetServices().save.get()) save->SaveGlobal(true);
     e->Boot(true);

@@ -1,11 +1,10 @@
 #include "engine/velmora.h"
 
-#include "engine/tag_families.h"
-
 #include <cstdio>
 
-#include "input/velmora_key_config.h"
+#include "engine/tag_families.h"
 #include "input/velmora_input.h"
+#include "input/velmora_key_config.h"
 #include "lua/lua.h"
 #include "net/debug_service.h"
 #include "storage/encoding.h"
@@ -44,7 +43,9 @@ CVelmora::~CVelmora() {
   if (m_services.debug) m_services.debug->SendExit();
 }
 
-int32_t CVelmora::GetEncoding() const { return m_settings.utf8 ? kEncodingUtf8 : kEncodingShiftJis; }
+int32_t CVelmora::GetEncoding() const {
+  return m_settings.utf8 ? kEncodingUtf8 : kEncodingShiftJis;
+}
 
 void CVelmora::RegisterTag(std::string name, TagHandler handler) {
   m_tags.insert_or_assign(std::move(name), std::move(handler));
@@ -81,8 +82,7 @@ void CVelmora::Execute(const ScriptBlockPtr& block, bool replaying) {
   m_current_block = prepared;
 
   const std::string& name = prepared->GetName();
-  if (m_debug_mode != 0 && !replaying && name.front() != kHiddenPrefix &&
-      m_debug_level >= 3) {
+  if (m_debug_mode != 0 && !replaying && name.front() != kHiddenPrefix && m_debug_level >= 3) {
     std::string trace = FormatTrace(*block, *prepared);
     Log(3, "%s", trace.c_str());
   }
@@ -279,8 +279,8 @@ bool CVelmora::RunEventHandler(const CScriptBlock& block) {
     SetWaitReason(kWaitRunning);
   }
   if (has_handler) {
-    auto queued = std::make_shared<CScriptBlock>(block.GetString("handler"),
-                                                 block.GetParameters(), block.GetLine());
+    auto queued = std::make_shared<CScriptBlock>(block.GetString("handler"), block.GetParameters(),
+                                                 block.GetLine());
     m_reserved_tags.push_back(std::move(queued));
   }
   return false;

@@ -14,8 +14,8 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <random>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -48,6 +48,7 @@ class IStageService;
 class IBacklogService;
 class IHttpService;
 class IDebugService;
+class ISaveTransfer;
 
 // Start-up values the engine reads at Boot (from system.ini and the paths
 // worked out at start-up).
@@ -82,6 +83,7 @@ struct CEngineServices {
   std::shared_ptr<ITouchService> touch;
   std::shared_ptr<IFontCacheService> font_cache;
   std::shared_ptr<IClipboard> clipboard;
+  std::shared_ptr<ISaveTransfer> transfer;
 };
 
 // One saved execution position of the call stack.
@@ -96,8 +98,16 @@ class CVelmora {
   using DeferredCall = std::function<void()>;
 
   // The seven Lua hooks.
-  enum EHook : int { kHookEnterFrame, kHookClickWaitIn, kHookClickWaitOut, kHookSave, kHookLoad,
-                     kHookInputEvent, kHookDebugSkipOut, kHookCount };
+  enum EHook : int {
+    kHookEnterFrame,
+    kHookClickWaitIn,
+    kHookClickWaitOut,
+    kHookSave,
+    kHookLoad,
+    kHookInputEvent,
+    kHookDebugSkipOut,
+    kHookCount
+  };
 
   CVelmora(CEngineSettings settings, CEngineServices services);
   ~CVelmora();
@@ -156,9 +166,11 @@ class CVelmora {
 
   // Fires an event-handler block; answers whether the frame goes on.
   bool RunEventHandler(const CScriptBlock& block);
-  bool RunEventHandler(const ScriptBlockPtr& block) {
-    return !block || RunEventHandler(*block);
-  }
+  bool RunEventHandler(const ScriptBlockPtr& block) { return !block || RunEventHandler(*block); }
+
+  // A window button (a button id from the window); answers whether a
+  // handler took it.
+  bool OnWindowButton(std::string_view id);
 
   // --- play modes ----------------------------------------------------------
   void SwitchAutoMode(bool on, bool forced);

@@ -9,10 +9,10 @@
 #include "layers/stage_service.h"
 #include "lua/lua.h"
 #include "save/save_service.h"
-#include "storage/ini.h"
 #include "script/velmora_parser.h"
 #include "sound/sound_service.h"
 #include "storage/file_factory.h"
+#include "storage/ini.h"
 #include "text/message_text.h"
 #include "variables/velmora_variables.h"
 

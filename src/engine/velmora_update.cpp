@@ -20,7 +20,8 @@ constexpr int32_t kKeyF5 = 0x74;
 constexpr const char* kReloadCaption = "デバッグ";
 constexpr const char* kReloadText =
     "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
-    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります。";
+    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります"
+    "。";
 
 }  // namespace
 
@@ -382,6 +383,40 @@ void CVelmora::LeaveHideOrBacklog(int32_t left) {
     m_services.backlog->SetBacklogLayerVisible(false);
     m_services.backlog->Close();
   }
+}
+
+bool CVelmora::OnWindowButton(std::string_view id) {
+  auto found = m_events.window_buttons.find(id);
+  ScriptBlockPtr handler =
+      found != m_events.window_buttons.end() ? found->second : m_events.window_button_default;
+  if (!handler) return false;
+  if (m_modes.avoid) {
+    if (m_modes.avoid_window_button == 0) return true;   // swallowed
+    if (m_modes.avoid_window_button == 1) return false;  // passed on
+    SwitchAvoid(false);
+  }
+  switch (m_wait_reason) {
+    case kWaitHide:
+    case kWaitBacklog:
+      LeaveHideOrBacklog(m_wait_reason);
+      break;
+    case kWaitVideo:
+      if (m_services.stage) m_services.stage->StopWindowVideo();
+      RestoreWaitReason();
+      break;
+    case kWaitHttp:
+      RestoreWaitReason();
+      break;
+    case kWaitDialog:
+      // The open dialog ends as a Cancel; dialogs come with text entry.
+      break;
+    default:
+      if (m_services.stage) m_services.stage->FinishTransition();
+      break;
+  }
+  m_variables->SetString("s.status.windowbutton", id);
+  RunEventHandler(*handler);
+  return true;
 }
 
 // --- wait reasons --------------------------------------------------------

@@ -1,9 +1,11 @@
 #include "platform/environment.h"
 
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 
@@ -47,5 +49,19 @@ std::string GetAbsolutePath(const std::string& path) {
   if (joined.back() != '/') joined += '/';
   return joined + path;
 }
+
+std::string GetSystemVersion() {
+  utsname name{};
+  if (uname(&name) != 0) return {};
+  // "6.1.0-18-amd64" -> "6.1"
+  std::string release = name.release;
+  const size_t first = release.find('.');
+  if (first == std::string::npos) return release;
+  size_t second = first + 1;
+  while (second < release.size() && release[second] >= '0' && release[second] <= '9') ++second;
+  return release.substr(0, second);
+}
+
+uint32_t GetTimeSeed() { return static_cast<uint32_t>(std::time(nullptr)); }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 // strings with "/" separators. It does not open or read files; that is the
 // storage layer's work.
 
+#include <cstdint>
 #include <string>
 
 namespace velmora {
@@ -24,5 +25,12 @@ bool IsWritableFolder(const std::string& path);
 // The absolute form of a path, symbolic links resolved when the path exists;
 // a relative path that does not exist is joined to the current folder.
 std::string GetAbsolutePath(const std::string& path);
+
+// The running kernel's version as "major.minor" (for example "6.1"); empty
+// when it cannot be read.
+std::string GetSystemVersion();
+
+// Seconds since 1970, as a seed for generators that need no repeatability.
+uint32_t GetTimeSeed();
 
 }  // namespace velmora

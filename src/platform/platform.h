@@ -6,12 +6,21 @@
 
 #include <memory>
 
+#include "input/input_device.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 
 namespace velmora {
+
+// The first joystick or game pad, read once a frame by the input layer.
+class IJoystick {
+ public:
+  virtual ~IJoystick() = default;
+  // Reads its state; false when none is attached.
+  virtual bool Poll(TJoystickState& state) = 0;
+};
 
 class IPlatform {
  public:
@@ -25,6 +34,8 @@ class IPlatform {
   // False when headless or when no display could be opened: windows then
   // fail to open and message boxes go to standard error.
   virtual bool HasDisplay() const = 0;
+  // The joystick, or null when the backend has none (headless).
+  virtual IJoystick* GetJoystick() { return nullptr; }
 };
 
 }  // namespace velmora

@@ -5,8 +5,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "storage/encoding.h"
+#include "storage/file.h"
 #include "storage/system_path.h"
 
 namespace velmora {
@@ -87,7 +90,12 @@ bool CreateFileForWriting(std::string_view path, std::FILE** stream, int32_t enc
   return false;
 }
 
-bool WriteFileReplacing(std::string_view path, const void* bytes, size_t length, int32_t encoding) {
+namespace {
+
+// Writes a file through a temporary file in the same folder that `write`
+// fills (true on failure) and that is renamed into place on success.
+bool ReplaceFile(std::string_view path, int32_t encoding,
+                 const std::function<bool(std::FILE*)>& write) {
   CreateParentFolders(path, encoding);
   const std::string file = FirstSystemPath(path, encoding);
   if (file.empty()) return true;
@@ -100,7 +108,7 @@ bool WriteFileReplacing(std::string_view path, const void* bytes, size_t length,
     unlink(temporary.c_str());
     return true;
   }
-  bool failed = length > 0 && std::fwrite(bytes, 1, length, stream) != length;
+  bool failed = write(stream);
   failed = (std::fclose(stream) != 0) || failed;
   if (!failed) {
     // mkstemp creates the file for its owner only; give it the usual mode.
@@ -111,6 +119,28 @@ bool WriteFileReplacing(std::string_view path, const void* bytes, size_t length,
   }
   if (failed) unlink(temporary.c_str());
   return failed;
+}
+
+}  // namespace
+
+bool WriteFileReplacing(std::string_view path, const void* bytes, size_t length, int32_t encoding) {
+  return ReplaceFile(path, encoding, [&](std::FILE* stream) {
+    return length > 0 && std::fwrite(bytes, 1, length, stream) != length;
+  });
+}
+
+bool CopyFileReplacing(CFile& source, std::string_view path, int32_t encoding) {
+  std::vector<char> chunk(kCopyChunkSize);
+  return ReplaceFile(path, encoding, [&](std::FILE* stream) {
+    for (;;) {
+      const int32_t got = source.Read(chunk.data(), static_cast<int32_t>(chunk.size()));
+      if (got <= 0) return false;
+      if (std::fwrite(chunk.data(), 1, static_cast<size_t>(got), stream) !=
+          static_cast<size_t>(got)) {
+        return true;
+      }
+    }
+  });
 }
 
 int32_t RemoveFile(std::string_view path, int32_t encoding) {

@@ -47,6 +47,13 @@ bool CreateFileForWriting(std::string_view path, std::FILE** stream, int32_t enc
 // renamed into place, creating folders on the way. True on failure.
 bool WriteFileReplacing(std::string_view path, const void* bytes, size_t length, int32_t encoding);
 
+// Copies the rest of an open file to `path` in chunks of kCopyChunkSize
+// bytes, through a temporary file renamed into place. True on failure (the
+// destination cannot be created or written).
+inline constexpr size_t kCopyChunkSize = 1048576;
+class CFile;
+bool CopyFileReplacing(CFile& source, std::string_view path, int32_t encoding);
+
 // Deletes the file; 0 on success, -1 otherwise.
 int32_t RemoveFile(std::string_view path, int32_t encoding);
 

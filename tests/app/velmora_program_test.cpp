@@ -100,7 +100,7 @@ TEST_F(VelmoraProgramTest, FolderGameStartsAndTellsWhatItFound) {
   const fs::path game = m_root / "Demo Game";
   WriteWhole(game / "system.ini", "[WINDOWS]\nCHARSET=UTF-8\nBOOT=main.iet\nSAVEPATH=save\n");
   WriteWhole(game / "main.iet", "*start\n");
-  const CRun run = Run(Quote(game.string()) + " -- -fsr");
+  const CRun run = Run("--check " + Quote(game.string()) + " -- -fsr");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("game data folder: " + game.string() + "\n"), std::string::npos)
       << run.out;
@@ -124,7 +124,7 @@ CPackWriter MakeGamePack() {
 TEST_F(VelmoraProgramTest, PackGameReadsSystemIniFromThePack) {
   std::string error;
   ASSERT_FALSE(MakeGamePack().WriteFile((m_root / "story.pfs").string(), error)) << error;
-  const CRun run = Run(Quote((m_root / "story.pfs").string()));
+  const CRun run = Run("--check " + Quote((m_root / "story.pfs").string()));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("root pack:        " + (m_root / "story.pfs").string() + "\n"),
             std::string::npos)
@@ -141,7 +141,7 @@ TEST_F(VelmoraProgramTest, ExecutableWithAnAppendedPack) {
   std::string error;
   ASSERT_FALSE(MakeGamePack().BuildAppended(executable, bytes, error)) << error;
   WriteWhole(m_root / "game.exe", std::string(bytes.begin(), bytes.end()));
-  CRun run = Run(Quote((m_root / "game.exe").string()));
+  CRun run = Run("--check " + Quote((m_root / "game.exe").string()));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("root pack:        " + (m_root / "game.exe").string() + "\n"),
             std::string::npos)
@@ -150,7 +150,7 @@ TEST_F(VelmoraProgramTest, ExecutableWithAnAppendedPack) {
 
   // A loose system.ini beside it wins over the pack's.
   WriteWhole(m_root / "system.ini", "[WINDOWS]\nCHARSET=UTF-8\nBOOT=start.iet\nWIDTH=320\n");
-  run = Run(Quote((m_root / "game.exe").string()));
+  run = Run("--check " + Quote((m_root / "game.exe").string()));
   EXPECT_NE(run.out.find("320 x 600"), std::string::npos) << run.out;
 }
 
@@ -172,12 +172,12 @@ TEST_F(VelmoraProgramTest, SecondInstanceExitsSilently) {
   CInstanceLock first;
   ASSERT_EQ(first.Acquire(CInstanceLock::GetLockPath((m_root / "runtime").string(), "Only One")),
             CInstanceLock::EResult::kAcquired);
-  CRun run = Run(Quote(game.string()));
+  CRun run = Run("--check " + Quote(game.string()));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
   first.Release();
-  run = Run(Quote(game.string()));
+  run = Run("--check " + Quote(game.string()));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.out.find("game found"), std::string::npos);
 }
@@ -191,6 +191,78 @@ TEST_F(VelmoraProgramTest, ReadOnlyGameFolderSavesUnderDataHome) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(fs::is_directory(m_root / "data" / "velmora" / "ro"));
   EXPECT_NE(run.err.find("not writable"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The headless runner: a game that waits for clicks and time, answered by
+// scripted input, ends with the same variables every time.
+TEST_F(VelmoraProgramTest, HeadlessRunWithScriptedInputRepeats) {
+  const fs::path game = m_root / "story";
+  WriteWhole(game / "system.ini", "[WINDOWS]\nCHARSET=UTF-8\n");
+  WriteWhole(game / "main.iet",
+             "[var name=a data=1][@]\n"
+             "[var name=b data=\"line\\\\two\"][wait time=100]\n"
+             "[keyconfig role=0 keys=13][@][var name=c data=3]\n");
+  WriteWhole(m_root / "input.txt",
+             "# a click, then Return after the timed wait\n"
+             "3 click 10 20\n"
+             "\n"
+             "30 key Return\n");
+  std::string command = Quote(game.string()) + " --input " + Quote((m_root / "input.txt").string()) +
+                        " --dump-vars -";
+  const CRun first = Run(command);
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_NE(first.out.find("a=1\n"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("b=line\\\\two\n"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("c=3\n"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("s.engineversion=2802\n"), std::string::npos) << first.out;
+  // Sorted by name bytes.
+  EXPECT_LT(first.out.find("a=1"), first.out.find("b=line"));
+  const CRun second = Run(command);
+  EXPECT_EQ(second.out, first.out);
+}
+
+TEST_F(VelmoraProgramTest, HeadlessRunStopsAtTheFrameLimit) {
+  const fs::path game = m_root / "story";
+  WriteWhole(game / "system.ini", "[WINDOWS]\nCHARSET=UTF-8\n");
+  WriteWhole(game / "main.iet", "[var name=a data=1][@][var name=a data=2]\n");
+  const fs::path dump = m_root / "vars.txt";
+  const CRun run = Run(Quote(game.string()) + " --frames 10 --dump-vars " + Quote(dump.string()));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(ReadWhole(dump).find("a=1\n"), std::string::npos);
+}
+
+TEST_F(VelmoraProgramTest, MalformedInputFileIsAnErrorNamingTheLine) {
+  const fs::path game = m_root / "story";
+  WriteWhole(game / "main.iet", "[@]\n");
+  struct Case {
+    const char* line;
+    const char* fault;
+  } cases[] = {
+      {"x click", "is not a frame number"},
+      {"1 click 5", "X Y"},
+      {"1 key NoSuchKey", "unknown key name"},
+      {"1 wheel sideways", "'up' or 'down'"},
+      {"1 dance", "unknown event"},
+  };
+  for (const Case& c : cases) {
+    WriteWhole(m_root / "input.txt", std::string("0 move 1 1\n") + c.line + "\n");
+    const CRun run = Run(Quote(game.string()) + " --input " + Quote((m_root / "input.txt").string()));
+    EXPECT_EQ(run.exitCode, 2) << c.line;
+    EXPECT_NE(run.err.find("input.txt:2: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.fault), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(VelmoraProgramTest, RunnerOptionsNeedHeadless) {
+  const int status = std::system((std::string(VELMORA_BINARY_DIR) + "/src/velmora --frames 3 x "
+                                  ">/dev/null 2>&1").c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
 }
 
 }  // namespace

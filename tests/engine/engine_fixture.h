@@ -15,6 +15,7 @@
 #include "engine/engine_host.h"
 #include "engine/velmora.h"
 #include "input/input_device.h"
+#include "platform/native_modules.h"
 #include "storage/file_factory.h"
 #include "storage/pack_archive.h"
 #include "storage/system_path.h"
@@ -34,9 +35,14 @@ class CRecordingHost final : public IEngineHost {
   int32_t GetScreenDirection() override { return 0; }
   void SetCursorVisible(bool) override {}
   void OpenDocument(std::string_view target) override { opened.emplace_back(target); }
+  std::string CallNative(std::string_view module, std::string_view method,
+                         std::string_view parameter) override {
+    return native.Call(module, method, parameter, GetGameDataFolder());
+  }
   std::string GetSystemVersion() override { return "6.1"; }
   uint32_t GetRandomSeed() override { return 1; }
 
+  CNativeModules native;
   std::vector<std::string> lines;
   std::vector<std::string> boxes;
   std::vector<std::string> opened;
@@ -93,9 +99,7 @@ class EngineTest : public ::testing::Test {
     }
   }
   // Presses the left button for one frame, then releases it.
-  void Click() {
-    Press(1);
-  }
+  void Click() { Press(1); }
 
   // Holds a key down for one frame, then releases it for one frame.
   void Press(int32_t key) {

@@ -65,8 +65,8 @@ TEST_F(EngineTest, DollarParametersAreEvaluated) {
   } cases[] = {
       {"$missing", "0"},  // created with 0
       {"\"$1 + 2\"", "3"},
-      {"\"$1 +\"", ""},   // invalid expression: empty
-      {"$$ref", "0"},     // ref holds 0, whose value is 0
+      {"\"$1 +\"", ""},  // invalid expression: empty
+      {"$$ref", "0"},    // ref holds 0, whose value is 0
   };
   std::string script;
   for (const Case& c : cases) script += std::string("[debugprint data=") + c.value + "]\n";
@@ -89,6 +89,33 @@ TEST_F(EngineTest, DebugModeZeroWritesNothing) {
   RunFrames(1);
   EXPECT_TRUE(Printed().empty());
   EXPECT_FALSE(Logged("未知のタグ"));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(EngineTest, DeferredCallsRunBeforeTheNextBlocks) {
+  Start("[debugprint data=first][@][debugprint data=second]");
+  RunFrames(1);
+  m_engine->Defer([this] { m_engine->GetVariables().SetString("t.order", "deferred"); });
+  m_engine->Defer([this] { m_engine->SetWaitReason(kWaitRunning); });
+  RunFrames(1);
+  EXPECT_EQ(Var("t.order"), "deferred");
+  EXPECT_THAT(Printed(), ElementsAre("first", "second"));
+}
+
+TEST_F(EngineTest, UnknownWaitReasonEndsTheFrameWithoutRunning) {
+  Start("[debugprint data=a][@][debugprint data=b]");
+  RunFrames(1);
+  m_engine->WriteWaitReason(42);  // only Lua can store such a value
+  RunFrames(3);
+  EXPECT_THAT(Printed(), ElementsAre("a"));
+  m_engine->WriteWaitReason(kWaitRunning);
+  RunFrames(1);
+  EXPECT_THAT(Printed(), ElementsAre("a", "b"));
 }
 
 }  // namespace

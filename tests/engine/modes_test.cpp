@@ -39,8 +39,9 @@ TEST_F(EngineTest, AutoModeAnswersClickWaitsAfterTheAutoModeWait) {
 }
 
 TEST_F(EngineTest, PushHandlerMovesAStoppedScript) {
-  Start("[setonpush key=65 label=pushed][stop][debugprint data=never]\n*pushed\n"
-        "[debugprint data=pushed]");
+  Start(
+      "[setonpush key=65 label=pushed][stop][debugprint data=never]\n*pushed\n"
+      "[debugprint data=pushed]");
   RunFrames(3);
   EXPECT_EQ(m_engine->GetWaitReason(), kWaitStop);
   Press(65);
@@ -48,8 +49,9 @@ TEST_F(EngineTest, PushHandlerMovesAStoppedScript) {
 }
 
 TEST_F(EngineTest, CommandSkipStopsAtUnreadText) {
-  Start("[setoncommandskipout label=out][exec command=skip][debugprint data=unread]\n*out\n"
-        "[debugprint data=out]");
+  Start(
+      "[setoncommandskipout label=out][exec command=skip][debugprint data=unread]\n*out\n"
+      "[debugprint data=out]");
   RunFrames(1);
   EXPECT_THAT(Printed(), ElementsAre("out"));
   EXPECT_EQ(Var("s.status.commandskip"), "0");
@@ -64,8 +66,9 @@ TEST_F(EngineTest, CommandSkipRunsOnWithSkipUnread) {
 }
 
 TEST_F(EngineTest, EventHandlerCalledFromAClickWaitRunsAndReturns) {
-  Start("[setonautomodein label=in call=1][automode][@][debugprint data=end][return]\n*in\n"
-        "[debugprint data=in][return]");
+  Start(
+      "[setonautomodein label=in call=1][automode][@][debugprint data=end][return]\n*in\n"
+      "[debugprint data=in][return]");
   RunFrames(1);
   Press(65);  // A: auto mode on, which fires automodein
   EXPECT_THAT(Printed(), ElementsAre("in", "end"));
@@ -80,6 +83,31 @@ TEST_F(EngineTest, HandlerTagQueuedFromAStopRunsAtOnce) {
   // frame pushed for the handler (whose own return would resume after the
   // stop) is popped at the end of the file, so the rest runs once more.
   EXPECT_THAT(Printed(), ElementsAre("queued", "after", "after"));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(EngineTest, WindowButtonsLeaveHideModeAndRunTheirHandler) {
+  Start(
+      "[setonwindowbutton button=close label=closing][hide][@]\n*closing\n"
+      "[debugprint data=$s.status.windowbutton]");
+  RunFrames(1);
+  EXPECT_FALSE(m_engine->OnWindowButton("other"));  // no handler for it, no default
+  Press(32);                                        // Space: hide mode
+  EXPECT_EQ(m_engine->GetWaitReason(), kWaitHide);
+  EXPECT_TRUE(m_engine->OnWindowButton("close"));
+  RunFrames(1);
+  EXPECT_THAT(Printed(), ElementsAre("close"));
+}
+
+TEST_F(EngineTest, AWindowButtonWithoutHandlerIsNotTaken) {
+  Start("[stop]");
+  RunFrames(1);
+  EXPECT_FALSE(m_engine->OnWindowButton("close"));
 }
 
 }  // namespace

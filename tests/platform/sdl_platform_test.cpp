@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "platform/sdl/sdl_key_map.h"
+#include "input/key_codes.h"
 
 namespace velmora {
 namespace {
@@ -73,6 +73,7 @@ TEST(SdlPlatform, EventsAreTranslated) {
   SDL_Event raw{};
   raw.type = SDL_KEYDOWN;
   raw.key.keysym.sym = SDLK_RETURN;
+  raw.key.keysym.scancode = SDL_SCANCODE_RETURN;
   raw.key.keysym.mod = KMOD_LALT;
   ASSERT_EQ(SDL_PushEvent(&raw), 1);
   raw = SDL_Event{};
@@ -90,17 +91,22 @@ TEST(SdlPlatform, EventsAreTranslated) {
   EXPECT_EQ(event.wheelDelta, -120);
 }
 
-TEST(SdlKeyMap, KeysMapToVirtualKeyCodes) {
+// The scancode table of the input layer is written as plain numbers; SDL's
+// own constants must give the same keys.
+TEST(SdlKeyMap, ScancodesMapToVirtualKeyCodes) {
   const struct {
-    int32_t sdl;
+    SDL_Scancode sdl;
     int32_t expected;
   } cases[] = {
-      {SDLK_a, 'A'},     {SDLK_z, 'Z'},     {SDLK_0, '0'},       {SDLK_9, '9'},
-      {SDLK_F1, 0x70},   {SDLK_F12, 0x7B},  {SDLK_ESCAPE, 0x1B}, {SDLK_SPACE, 0x20},
-      {SDLK_LEFT, 0x25}, {SDLK_DOWN, 0x28}, {SDLK_RCTRL, 0x11},  {SDLK_KP_ENTER, 0x0D},
-      {SDLK_KP_0, 0x60}, {SDLK_KP_9, 0x69}, {SDLK_CAPSLOCK, 0},
+      {SDL_SCANCODE_A, 'A'},      {SDL_SCANCODE_Z, 'Z'},          {SDL_SCANCODE_0, '0'},
+      {SDL_SCANCODE_9, '9'},      {SDL_SCANCODE_F1, 0x70},        {SDL_SCANCODE_F12, 0x7B},
+      {SDL_SCANCODE_ESCAPE, 0x1B}, {SDL_SCANCODE_SPACE, 0x20},    {SDL_SCANCODE_LEFT, 0x25},
+      {SDL_SCANCODE_DOWN, 0x28},  {SDL_SCANCODE_RETURN, 0x0D},    {SDL_SCANCODE_KP_ENTER, 0x0D},
+      {SDL_SCANCODE_RCTRL, 0xA3}, {SDL_SCANCODE_KP_0, 0x60},      {SDL_SCANCODE_CAPSLOCK, 0x14},
   };
-  for (const auto& c : cases) EXPECT_EQ(TranslateSdlKey(c.sdl), c.expected) << c.sdl;
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScancodeToVirtualKey(static_cast<int32_t>(c.sdl)), c.expected) << c.sdl;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs velmora-script on the fixtures in data/: parse output, compile round
-# trip, and check on a game folder with faults. Usage: tool_test.sh TOOL DATA
+# trip, and check on a game with faults, as a folder and as a pack.
+# Usage: tool_test.sh TOOL DATA PACK-TOOL
 set -euo pipefail
 tool=$1
 data=$2
+pack_tool=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -30,4 +32,11 @@ diff -u "$data/broken_game/expected.txt" "$work/check.txt"
 status=0
 "$tool" check "$data/broken_game/scene/good.iet" >/dev/null 2>&1 || status=$?
 [ "$status" -eq 2 ] || { echo "check of a file: exit $status, expected 2"; exit 1; }
+# The same game as a pack gives the same messages.
+"$pack_tool" create "$work/game.pfs" "$data/broken_game" >/dev/null
+status=0
+"$tool" check "$work/game.pfs" >"$work/check_pack.txt" 2>/dev/null || status=$?
+[ "$status" -eq 1 ] || { echo "check of a pack: exit $status, expected 1"; exit 1; }
+diff -u "$data/broken_game/expected.txt" "$work/check_pack.txt"
+
 echo "velmora-script: all checks passed"

@@ -24,7 +24,12 @@
 #include "script/precompiled_script.h"
 #include "script/velmora_parser.h"
 #include "storage/encoding.h"
+#include "storage/file.h"
+#include "storage/file_factory.h"
 #include "storage/ini.h"
+#include "storage/pack_archive.h"
+#include "storage/pack_file.h"
+#include "storage/system_path.h"
 
 namespace fs = std::filesystem;
 using namespace velmora;
@@ -185,57 +190,103 @@ bool IsScenarioFile(const fs::path& path) {
   return extension == ".iet";
 }
 
-// The script encoding of a game folder: UTF-8 when system.ini says
-// CHARSET=UTF-8, Shift_JIS otherwise.
-int32_t GameEncoding(const fs::path& game) {
-  const std::optional<std::string> bytes = ReadFile(game / "system.ini");
-  if (!bytes) return kEncodingShiftJis;
+// The script encoding of a game: UTF-8 when system.ini says CHARSET=UTF-8,
+// Shift_JIS otherwise (also without system.ini).
+int32_t GameEncoding(const std::optional<std::string>& system_ini) {
+  if (!system_ini) return kEncodingShiftJis;
   CIni ini(kEncodingUtf8);
-  ini.Parse(*bytes);
+  ini.Parse(*system_ini);
   return ini.GetString("WINDOWS", "CHARSET", "SHIFT_JIS") == "UTF-8" ? kEncodingUtf8
                                                                      : kEncodingShiftJis;
 }
 
+// One file of a game as the engine reads it: a loose file of the game folder
+// wins over an entry of the root pack.
+std::optional<std::string> ReadGameFile(CFileFactory& files, const std::string& name) {
+  std::shared_ptr<CFile> file = files.Create();
+  if (file->Open(name)) return std::nullopt;
+  const int32_t size = file->GetSize();
+  if (size < 0) return std::nullopt;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  if (file->Read(bytes.data(), size) != size) return std::nullopt;
+  return bytes;
+}
+
+// The scenario files of a game: every *.iet below a folder, or every *.iet
+// entry of a pack (its patch packs merged). Names as the engine opens them.
+bool ListScenarioFiles(const fs::path& game, bool is_pack, std::vector<std::string>& names) {
+  std::error_code error;
+  if (is_pack) {
+    CPackFile pack;
+    std::vector<std::string> entries;
+    if (pack.ListEntries(game.string(), entries)) {
+      std::cerr << "velmora-script: " << game.string() << ": not a readable pack\n";
+      return true;
+    }
+    for (const std::string& entry : entries) {
+      if (IsScenarioFile(fs::path(entry))) names.push_back(entry);
+    }
+  } else {
+    for (fs::recursive_directory_iterator it(game, error), end; !error && it != end;
+         it.increment(error)) {
+      if (it->is_regular_file(error) && IsScenarioFile(it->path())) {
+        names.push_back(fs::relative(it->path(), game, error).generic_string());
+      }
+    }
+    if (error) {
+      std::cerr << "velmora-script: cannot list " << game.string() << ": " << error.message()
+                << "\n";
+      return true;
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return false;
+}
+
 int RunCheck(int argc, char** argv) {
   if (argc != 3) return Usage();
-  const fs::path game = argv[2];
+  const fs::path game = fs::absolute(argv[2]);
   std::error_code error;
-  if (!fs::is_directory(game, error)) {
-    std::cerr << "velmora-script: " << game.string()
-              << " is not a game folder (packs are not supported by check yet)\n";
+  const bool is_pack = fs::is_regular_file(game, error);
+  if (!is_pack && !fs::is_directory(game, error)) {
+    std::cerr << "velmora-script: " << game.string() << ": no such game folder or pack\n";
     return kExitUsage;
   }
-  const int32_t encoding = GameEncoding(game);
+  // Read the game through the engine's file layer, rooted where the engine
+  // would root it.
+  SetGameDataFolder(is_pack ? game.parent_path().string() : game.string());
+  SetRootPackPath(is_pack ? game.string() : std::string());
+  CVelmoraPackFileFactory files;
+  const int32_t encoding = GameEncoding(ReadGameFile(files, "system.ini"));
+  SetDefaultNameEncoding(encoding);
   std::shared_ptr<const CIni> tags;
-  if (fs::is_regular_file(game / "tag.ini", error) &&
-      LoadTagIni((game / "tag.ini").string(), encoding, tags)) {
-    return kExitUsage;
+  if (const std::optional<std::string> tag_ini = ReadGameFile(files, "tag.ini")) {
+    auto ini = std::make_shared<CIni>(encoding);
+    ini->Parse(*tag_ini);
+    tags = std::move(ini);
   }
-  std::vector<fs::path> files;
-  for (fs::recursive_directory_iterator it(game, error), end; !error && it != end;
-       it.increment(error)) {
-    if (it->is_regular_file(error) && IsScenarioFile(it->path())) files.push_back(it->path());
-  }
-  if (error) {
-    std::cerr << "velmora-script: cannot list " << game.string() << ": " << error.message() << "\n";
-    return kExitUsage;
-  }
-  std::sort(files.begin(), files.end());
+  std::vector<std::string> names;
+  if (ListScenarioFiles(game, is_pack, names)) return kExitUsage;
   size_t count = 0;
   bool unreadable = false;
-  for (const fs::path& file : files) {
-    CVelmoraParser parser(encoding, tags);
-    if (!LoadScript(file, parser)) {
+  for (const std::string& name : names) {
+    const std::optional<std::string> bytes = ReadGameFile(files, name);
+    if (!bytes) {
+      std::cerr << "velmora-script: cannot read " << ToTerminal(name, encoding) << "\n";
       unreadable = true;
       continue;
     }
-    const std::string name = fs::relative(file, game, error).generic_string();
+    CVelmoraParser parser(encoding, tags);
+    parser.Load(*bytes);
+    // Pack entries name folders with backslashes; show them as the folder does.
+    std::string shown = ToTerminal(name, encoding);
+    std::replace(shown.begin(), shown.end(), '\\', '/');
     for (const std::string& message : parser.GetMessages()) {
-      std::cout << name << ToTerminal(message, encoding) << "\n";
+      std::cout << shown << ToTerminal(message, encoding) << "\n";
       ++count;
     }
   }
-  std::cerr << files.size() << " scenario files, " << count << " messages\n";
+  std::cerr << names.size() << " scenario files, " << count << " messages\n";
   return count != 0 || unreadable ? 1 : 0;
 }
 

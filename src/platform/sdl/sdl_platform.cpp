@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/sdl/sdl_key_map.h"
+#include "input/key_codes.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/stream_message_box.h"
 
@@ -65,7 +65,8 @@ class CSdlPlatform::CEvents final : public IEventSource {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         event.type = raw.type == SDL_KEYDOWN ? EEventType::kKeyDown : EEventType::kKeyUp;
-        event.key = TranslateSdlKey(raw.key.keysym.sym);
+        // By position (scancode), as the games' virtual keys are read.
+        event.key = ScancodeToVirtualKey(static_cast<int32_t>(raw.key.keysym.scancode));
         event.alt = (raw.key.keysym.mod & KMOD_ALT) != 0;
         event.repeat = raw.key.repeat != 0;
         return event.key != 0;
@@ -140,6 +141,72 @@ class CSdlPlatform::CEvents final : public IEventSource {
   }
 };
 
+// The first joystick, opened when one is attached. SDL reports axes in
+// -32768..32767 and hats as direction bits; the input layer wants the
+// standard record: axes -1000..1000, hats as angles in hundredths of a degree
+// clockwise from up (centred: all bits set), buttons with bit 0x80 when down.
+class CSdlPlatform::CJoystick final : public IJoystick {
+ public:
+  ~CJoystick() override {
+    if (m_joystick) SDL_JoystickClose(m_joystick);
+  }
+
+  bool Poll(TJoystickState& state) override {
+    if (m_joystick && !SDL_JoystickGetAttached(m_joystick)) {
+      SDL_JoystickClose(m_joystick);
+      m_joystick = nullptr;
+    }
+    if (!m_joystick) {
+      if (SDL_NumJoysticks() <= 0) return false;
+      m_joystick = SDL_JoystickOpen(0);
+      if (!m_joystick) return false;
+    }
+    SDL_JoystickUpdate();
+    state = TJoystickState{};
+    int32_t* axes[] = {&state.x,  &state.y,  &state.z,          &state.rx,
+                       &state.ry, &state.rz, &state.sliders[0], &state.sliders[1]};
+    const int axis_count = SDL_JoystickNumAxes(m_joystick);
+    for (int i = 0; i < axis_count && i < 8; ++i) {
+      *axes[i] = static_cast<int32_t>(SDL_JoystickGetAxis(m_joystick, i)) * 1000 / 32768;
+    }
+    const int hat_count = SDL_JoystickNumHats(m_joystick);
+    for (int i = 0; i < hat_count && i < 4; ++i) {
+      state.hats[static_cast<size_t>(i)] = HatAngle(SDL_JoystickGetHat(m_joystick, i));
+    }
+    const int button_count = SDL_JoystickNumButtons(m_joystick);
+    for (int i = 0; i < button_count && i < 32; ++i) {
+      state.buttons[static_cast<size_t>(i)] = SDL_JoystickGetButton(m_joystick, i) ? 0x80 : 0;
+    }
+    return true;
+  }
+
+  static uint32_t HatAngle(Uint8 hat) {
+    switch (hat) {
+      case SDL_HAT_UP:
+        return 0;
+      case SDL_HAT_RIGHTUP:
+        return 4500;
+      case SDL_HAT_RIGHT:
+        return 9000;
+      case SDL_HAT_RIGHTDOWN:
+        return 13500;
+      case SDL_HAT_DOWN:
+        return 18000;
+      case SDL_HAT_LEFTDOWN:
+        return 22500;
+      case SDL_HAT_LEFT:
+        return 27000;
+      case SDL_HAT_LEFTUP:
+        return 31500;
+      default:
+        return 0xFFFFFFFFu;
+    }
+  }
+
+ private:
+  SDL_Joystick* m_joystick = nullptr;
+};
+
 CSdlPlatform::CSdlPlatform() {
   // The screen saver is the desktop's business; a game does not hold it off.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -152,9 +219,15 @@ CSdlPlatform::CSdlPlatform() {
   m_clock = std::make_unique<CClock>();
   m_messageBox = std::make_unique<CMessageBox>(m_hasDisplay);
   m_events = std::make_unique<CEvents>();
+  if (m_initialised && SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
+    m_joystick = std::make_unique<CJoystick>();
+  }
 }
 
+IJoystick* CSdlPlatform::GetJoystick() { return m_joystick.get(); }
+
 CSdlPlatform::~CSdlPlatform() {
+  m_joystick.reset();
   if (m_initialised) SDL_Quit();
 }
 

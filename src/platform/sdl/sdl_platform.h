@@ -22,17 +22,20 @@ class CSdlPlatform final : public IPlatform {
   IEventSource& GetEvents() override;
   std::unique_ptr<IWindow> CreateWindow() override;
   bool HasDisplay() const override { return m_hasDisplay; }
+  IJoystick* GetJoystick() override;
 
  private:
   class CClock;
   class CMessageBox;
   class CEvents;
+  class CJoystick;
 
   bool m_hasDisplay = false;
   bool m_initialised = false;
   std::unique_ptr<CClock> m_clock;
   std::unique_ptr<CMessageBox> m_messageBox;
   std::unique_ptr<CEvents> m_events;
+  std::unique_ptr<CJoystick> m_joystick;
 };
 
 }  // namespace velmora

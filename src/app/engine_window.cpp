@@ -1,0 +1,143 @@
+#include "app/engine_window.h"
+
+#include "app/app_engine_host.h"
+#include "app/dynamic_variables.h"
+#include "app/event_input_device.h"
+#include "app/variable_dump.h"
+#include "engine/velmora.h"
+#include "input/velmora_input.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "storage/encoding.h"
+#include "storage/file_factory.h"
+#include "storage/file_system.h"
+
+namespace velmora {
+namespace {
+
+constexpr uint32_t kFrameMilliseconds = 1000 / 60;
+
+CEngineSettings SettingsFromStartup() {
+  const CDynamicVariables& variables = CDynamicVariables::GetInstance();
+  CEngineSettings settings;
+  settings.boot_file = variables.GetString("ini.Boot");
+  settings.debug_mode = variables.GetInt("ini.DebugMode");
+  settings.debug_level = variables.GetInt("ini.DebugLevel");
+  settings.data_path = variables.GetString("GameDataPath");
+  settings.save_path = variables.GetString("SaveDataPath");
+  // ApplicationPath names the program file; Lua searches its folder.
+  const std::string program = variables.GetString("ApplicationPath");
+  const size_t slash = program.find_last_of('/');
+  if (slash != std::string::npos) settings.application_path = program.substr(0, slash);
+  settings.utf8 = GetDefaultNameEncoding() == kEncodingUtf8;
+  for (const auto& [key, value] : variables.GetMap("ApplicationArguments")) {
+    settings.arguments.emplace(key, value);
+  }
+  return settings;
+}
+
+}  // namespace
+
+CEngineWindow::CEngineWindow(IPlatform& platform, CEngineRunOptions options, std::ostream& out,
+                             std::ostream& log)
+    : m_platform(platform), m_options(std::move(options)), m_out(out), m_log(log) {}
+
+CEngineWindow::~CEngineWindow() {
+  // The engine goes before the window and the services it uses.
+  m_engine.reset();
+}
+
+bool CEngineWindow::Create(const CMainWindowParameters& parameters) {
+  m_window = m_platform.CreateWindow();
+  CWindowPlacement placement;
+  placement.x = parameters.x;
+  placement.y = parameters.y;
+  placement.clientWidth = parameters.clientWidth;
+  placement.clientHeight = parameters.clientHeight;
+  placement.frameless = parameters.style == kWindowStylePopup;
+  placement.resizable = parameters.style == kWindowStyleResizable;
+  if (m_window->Create(placement, parameters.windowName)) return true;
+  m_has_window = true;
+
+  m_device = std::make_shared<CEventInputDevice>(
+      m_window.get(), m_platform.GetJoystick(),
+      TInputPoint<int32_t>{parameters.clientWidth, parameters.clientHeight});
+  m_host = std::make_shared<CAppEngineHost>(m_window.get(), m_platform.GetMessageBox(), m_log,
+                                            m_options.headless);
+  CEngineServices services;
+  services.files = std::make_shared<CVelmoraPackFileFactory>();
+  services.host = m_host;
+  services.input_device = m_device;
+  m_engine = std::make_unique<CVelmora>(SettingsFromStartup(), std::move(services));
+  m_engine->Boot(false);
+  // Boot loads the boot script under its cache name; a missing one is not cached.
+  return !m_engine->GetScripts().Contains(m_engine->GetCurrentFile());
+}
+
+int CEngineWindow::Run() {
+  if (!m_engine) return 1;
+  return m_options.headless ? RunHeadless() : RunInteractive();
+}
+
+bool CEngineWindow::HandleEvent(const CEvent& event, uint32_t now) {
+  switch (event.type) {
+    case EEventType::kQuit:
+    case EEventType::kCloseRequested:
+      return false;
+    case EEventType::kMouseWheel:
+      m_engine->GetInput().OnWheel(event.wheelDelta);
+      return true;
+    default:
+      if (m_device->Apply(event)) m_engine->GetInput().OnPointerMoved(now);
+      return true;
+  }
+}
+
+int CEngineWindow::RunHeadless() {
+  for (int64_t frame = 0; frame < m_options.frames; ++frame) {
+    const auto now = static_cast<uint32_t>(kHeadlessStartTime + frame * 1000 / 60);
+    for (const CEvent& event : m_options.input.GetFrame(frame)) HandleEvent(event, now);
+    m_engine->Update(now);
+    if (m_engine->GetWaitReason() == kWaitEnded) break;
+  }
+  return WriteDump() ? 1 : 0;
+}
+
+int CEngineWindow::RunInteractive() {
+  IClock& clock = m_platform.GetClock();
+  uint32_t next_frame = clock.GetMilliseconds();
+  for (;;) {
+    const uint32_t now = clock.GetMilliseconds();
+    CEvent event;
+    while (m_platform.GetEvents().PollEvent(event)) {
+      if (!HandleEvent(event, now)) return 0;
+    }
+    m_engine->Update(now);
+    if (m_engine->GetWaitReason() == kWaitEnded) return 0;
+    // Sixty frames a second; a frame that is late starts the next at once.
+    next_frame += kFrameMilliseconds;
+    const uint32_t after = clock.GetMilliseconds();
+    if (static_cast<int32_t>(next_frame - after) > 0) {
+      clock.Sleep(next_frame - after);
+    } else {
+      next_frame = after;
+    }
+  }
+}
+
+bool CEngineWindow::WriteDump() {
+  if (!m_options.dump_file) return false;
+  const std::string dump = FormatVariableDump(m_engine->GetVariables());
+  if (*m_options.dump_file == "-") {
+    m_out << dump;
+    m_out.flush();
+    return false;
+  }
+  if (WriteFileReplacing(*m_options.dump_file, dump.data(), dump.size(), kEncodingUtf8)) {
+    m_log << "velmora: cannot write the variables to '" << *m_options.dump_file << "'\n";
+    return true;
+  }
+  return false;
+}
+
+}  // namespace velmora

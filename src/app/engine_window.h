@@ -1,0 +1,73 @@
+#pragma once
+// CEngineWindow: the main window with the engine in it. Creating it opens
+// the game window (unless headless), creates the engine and boots the
+// scenario; running it drives the engine frame by frame until the game ends
+// or the window closes. Drawing and frame presentation come with the
+// graphics subsystem; until then the window shows nothing.
+//
+// Headless runs use a deterministic clock: frame k has the time
+// t0 + floor(k * 1000 / 60) ms, scripted input is applied at the start of
+// its frame, and the run stops after a fixed number of frames or when the
+// game ends, so a run repeats to the frame.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "app/main_window.h"
+#include "app/scripted_input.h"
+
+namespace velmora {
+
+struct CEvent;
+class CAppEngineHost;
+class CEventInputDevice;
+class CVelmora;
+class IPlatform;
+class IWindow;
+
+struct CEngineRunOptions {
+  bool headless = false;
+  int64_t frames = 36000;
+  CScriptedInput input;
+  // Where the variables go after a headless run: a file, "-" for `out`, or
+  // nothing.
+  std::optional<std::string> dump_file;
+};
+
+class CEngineWindow final : public IMainWindow {
+ public:
+  // The fixed start of the headless clock.
+  static constexpr uint32_t kHeadlessStartTime = 10000;
+
+  CEngineWindow(IPlatform& platform, CEngineRunOptions options, std::ostream& out,
+                std::ostream& log);
+  ~CEngineWindow() override;
+
+  bool Create(const CMainWindowParameters& parameters) override;
+  bool HasWindow() const override { return m_has_window; }
+  int Run() override;
+
+  CVelmora* GetEngine() { return m_engine.get(); }
+
+ private:
+  int RunHeadless();
+  int RunInteractive();
+  // Hands one platform event to the input; false when the program must end.
+  bool HandleEvent(const CEvent& event, uint32_t now);
+  bool WriteDump();
+
+  IPlatform& m_platform;
+  CEngineRunOptions m_options;
+  std::ostream& m_out;
+  std::ostream& m_log;
+  std::unique_ptr<IWindow> m_window;
+  bool m_has_window = false;
+  std::shared_ptr<CEventInputDevice> m_device;
+  std::shared_ptr<CAppEngineHost> m_host;
+  std::unique_ptr<CVelmora> m_engine;
+};
+
+}  // namespace velmora

@@ -1,0 +1,125 @@
+#include "app/scripted_input.h"
+
+#include <charconv>
+#include <climits>
+#include <sstream>
+
+#include "input/key_codes.h"
+
+namespace velmora {
+namespace {
+
+std::vector<std::string> Words(std::string_view line) {
+  std::vector<std::string> words;
+  std::istringstream stream{std::string(line)};
+  std::string word;
+  while (stream >> word) words.push_back(word);
+  return words;
+}
+
+bool ReadInt(const std::string& text, int64_t& out) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, out);
+  return !text.empty() && error == std::errc() && stop == end;
+}
+
+CEvent MouseEvent(EEventType type, int32_t x, int32_t y) {
+  CEvent event;
+  event.type = type;
+  event.x = x;
+  event.y = y;
+  return event;
+}
+
+}  // namespace
+
+bool CScriptedInput::Fail(std::string_view file_name, size_t line, const std::string& message) {
+  m_error = std::string(file_name) + ":" + std::to_string(line) + ": " + message;
+  return true;
+}
+
+bool CScriptedInput::Parse(std::string_view text, std::string_view file_name) {
+  size_t line_number = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++line_number;
+    const std::vector<std::string> words = Words(line);
+    if (words.empty() || words[0].front() == '#') continue;
+    int64_t frame = 0;
+    if (!ReadInt(words[0], frame) || frame < 0) {
+      return Fail(file_name, line_number, "'" + words[0] + "' is not a frame number");
+    }
+    if (words.size() < 2) return Fail(file_name, line_number, "an event is missing");
+    const std::string& name = words[1];
+    const size_t arguments = words.size() - 2;
+
+    auto point = [&](size_t at, int64_t& x, int64_t& y) {
+      return ReadInt(words[at], x) && ReadInt(words[at + 1], y) && x >= INT32_MIN &&
+             x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX;
+    };
+    if (name == "click" || name == "rclick") {
+      if (arguments != 0 && arguments != 2) {
+        return Fail(file_name, line_number, name + " takes no arguments or X Y");
+      }
+      const EMouseButton button = name == "click" ? EMouseButton::kLeft : EMouseButton::kRight;
+      if (arguments == 2) {
+        int64_t x = 0;
+        int64_t y = 0;
+        if (!point(2, x, y)) return Fail(file_name, line_number, "X and Y must be whole numbers");
+        Add(frame,
+            MouseEvent(EEventType::kMouseMove, static_cast<int32_t>(x), static_cast<int32_t>(y)));
+      }
+      CEvent down{};
+      down.type = EEventType::kMouseButtonDown;
+      down.button = button;
+      Add(frame, down);
+      CEvent up = down;
+      up.type = EEventType::kMouseButtonUp;
+      Add(frame + 1, up);
+    } else if (name == "key" || name == "keydown" || name == "keyup") {
+      if (arguments != 1) return Fail(file_name, line_number, name + " takes one key name");
+      const int32_t key = KeyNameToVirtualKey(words[2]);
+      if (key <= 0) return Fail(file_name, line_number, "unknown key name '" + words[2] + "'");
+      CEvent event{};
+      event.key = key;
+      event.type = name == "keyup" ? EEventType::kKeyUp : EEventType::kKeyDown;
+      Add(frame, event);
+      if (name == "key") {
+        event.type = EEventType::kKeyUp;
+        Add(frame + 1, event);
+      }
+    } else if (name == "move") {
+      int64_t x = 0;
+      int64_t y = 0;
+      if (arguments != 2 || !point(2, x, y)) {
+        return Fail(file_name, line_number, "move takes X Y as whole numbers");
+      }
+      Add(frame,
+          MouseEvent(EEventType::kMouseMove, static_cast<int32_t>(x), static_cast<int32_t>(y)));
+    } else if (name == "wheel") {
+      if (arguments != 1 || (words[2] != "up" && words[2] != "down")) {
+        return Fail(file_name, line_number, "wheel takes 'up' or 'down'");
+      }
+      CEvent event{};
+      event.type = EEventType::kMouseWheel;
+      event.wheelDelta = words[2] == "up" ? 120 : -120;
+      Add(frame, event);
+    } else {
+      return Fail(file_name, line_number, "unknown event '" + name + "'");
+    }
+  }
+  return false;
+}
+
+std::vector<CEvent> CScriptedInput::GetFrame(int64_t frame) const {
+  std::vector<CEvent> events;
+  auto [begin, end] = m_events.equal_range(frame);
+  for (auto it = begin; it != end; ++it) events.push_back(it->second);
+  return events;
+}
+
+}  // namespace velmora
