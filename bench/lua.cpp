@@ -1,12 +1,13 @@
 // The cost of reaching Lua from the engine: a calllua of a trivial function,
 // and one frame with and without an empty onEnterFrame hook (the difference
 // is the hook's cost per frame).
+#include "lua/lua.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "engine/velmora.h"
-#include "lua/lua.h"
 #include "storage/file_factory.h"
 
 namespace velmora {

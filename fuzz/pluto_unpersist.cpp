@@ -1,9 +1,8 @@
 // pluto.unpersist on arbitrary bytes: every input either gives a value or a
 // Lua error, never a crash, a hang or a large allocation.
-#include <lua.hpp>
-
 #include <cstddef>
 #include <cstdint>
+#include <lua.hpp>
 
 #include "lua/pluto.h"
 

@@ -1,7 +1,6 @@
 #include "lua/lua.h"
 
 #include <lua.hpp>
-
 #include <new>
 
 #include "engine/velmora.h"
@@ -74,8 +73,8 @@ void CLua::SetPackagePath() {
   // Lua's own default for Windows with the program's folder for "!", and the
   // game folder after it.
   const CEngineSettings& settings = m_engine.GetSettings();
-  const std::string path = "./?.lua" + PathEntries(settings.application_path) +
-                           PathEntries(settings.data_path);
+  const std::string path =
+      "./?.lua" + PathEntries(settings.application_path) + PathEntries(settings.data_path);
   lua_getglobal(m_state, "package");
   lua_pushlstring(m_state, path.data(), path.size());
   lua_setfield(m_state, -2, "path");
@@ -96,7 +95,8 @@ std::string CLua::Text(std::string_view utf8) const {
 void CLua::PushEngineObject() { lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_object); }
 
 bool CLua::IsEngineObject(int index) {
-  return lua_type(m_state, index) == LUA_TUSERDATA && lua_touserdata(m_state, index) == m_object_pointer;
+  return lua_type(m_state, index) == LUA_TUSERDATA &&
+         lua_touserdata(m_state, index) == m_object_pointer;
 }
 
 void CLua::TakeError() {
@@ -129,7 +129,7 @@ bool CLua::CallFunction(std::string_view name, const CScriptBlock::Parameters* p
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   size_t start = 0;
   bool found = true;
-  for (size_t i = 0;; ) {
+  for (size_t i = 0;;) {
     const bool end = i >= name.size();
     if (end || name[i] == '.') {
       if (!lua_istable(L, -1)) {

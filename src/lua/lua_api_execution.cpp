@@ -209,7 +209,8 @@ int LuaGetScriptBlock(CLuaCall& call) {
   lua_State* L = call.State();
   std::string file;
   double index = 0;
-  if (lua_type(L, 2) != LUA_TTABLE || call.StringField(2, "file", file) != CLuaCall::EField::kPresent ||
+  if (lua_type(L, 2) != LUA_TTABLE ||
+      call.StringField(2, "file", file) != CLuaCall::EField::kPresent ||
       call.NumberField(2, "index", index) != CLuaCall::EField::kPresent) {
     return call.Fail();
   }
@@ -228,10 +229,14 @@ int LuaGetScriptBlock(CLuaCall& call) {
 
 int LuaSetEventHandler(CLuaCall& call) {
   static constexpr std::pair<const char*, CVelmora::EHook> kHooks[] = {
-      {"onEnterFrame", CVelmora::kHookEnterFrame},   {"onClickWait", CVelmora::kHookClickWaitIn},
-      {"onClickWaitIn", CVelmora::kHookClickWaitIn}, {"onClickWaitOut", CVelmora::kHookClickWaitOut},
-      {"onSave", CVelmora::kHookSave},               {"onLoad", CVelmora::kHookLoad},
-      {"onInputEvent", CVelmora::kHookInputEvent},   {"onDebugSkipOut", CVelmora::kHookDebugSkipOut},
+      {"onEnterFrame", CVelmora::kHookEnterFrame},
+      {"onClickWait", CVelmora::kHookClickWaitIn},
+      {"onClickWaitIn", CVelmora::kHookClickWaitIn},
+      {"onClickWaitOut", CVelmora::kHookClickWaitOut},
+      {"onSave", CVelmora::kHookSave},
+      {"onLoad", CVelmora::kHookLoad},
+      {"onInputEvent", CVelmora::kHookInputEvent},
+      {"onDebugSkipOut", CVelmora::kHookDebugSkipOut},
   };
   lua_State* L = call.State();
   if (lua_type(L, 2) != LUA_TTABLE) return call.Fail();
@@ -321,7 +326,8 @@ int LuaDebugSkip(CLuaCall& call) {
   using EField = CLuaCall::EField;
   if (has_index == EField::kWrongType || has_line == EField::kWrongType ||
       has_label == EField::kWrongType ||
-      (has_index == EField::kAbsent && has_line == EField::kAbsent && has_label == EField::kAbsent)) {
+      (has_index == EField::kAbsent && has_line == EField::kAbsent &&
+       has_label == EField::kAbsent)) {
     return call.Fail();
   }
   CVelmora& engine = call.Engine();

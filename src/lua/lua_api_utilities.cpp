@@ -19,7 +19,8 @@ namespace {
 constexpr const char* kIncludeNotFound = "includeで対象のファイルが見つかりません";
 constexpr const char* kFileNotFound = "指定されたファイルが見つかりません";
 constexpr const char* kPngNotFound = "loadPngCommentsで対象のファイルが見つかりません";
-constexpr const char* kPngUnreadable = "loadPngCommentsで対象のファイルからコメントを読み込めません";
+constexpr const char* kPngUnreadable =
+    "loadPngCommentsで対象のファイルからコメントを読み込めません";
 
 bool IsEncodingName(std::string_view name) {
   return name == "sjis" || name == "euc" || name == "jis" || name == "utf8";

@@ -9,7 +9,6 @@
 // arguments through the log instead.
 
 #include <lua.hpp>
-
 #include <string>
 #include <string_view>
 

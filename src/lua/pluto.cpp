@@ -14,13 +14,12 @@
 // A varint is at most five bytes of seven bits each, low bits first.
 #include "lua/pluto.h"
 
-#include <lua.hpp>
-
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <lua.hpp>
 
 namespace velmora {
 namespace {
@@ -223,8 +222,10 @@ void WriteValue(CPersistState& s, int index) {
   if (!lua_isnil(L, -1)) {
     const int key_type = lua_type(L, -1);
     if (key_type != LUA_TSTRING && key_type != LUA_TNUMBER && key_type != LUA_TBOOLEAN) {
-      luaL_error(L, "pluto.persist: the permanent key of the %s at %s is a %s; use a string, number "
-                 "or boolean", luaL_typename(L, index), s.path, luaL_typename(L, -1));
+      luaL_error(L,
+                 "pluto.persist: the permanent key of the %s at %s is a %s; use a string, number "
+                 "or boolean",
+                 luaL_typename(L, index), s.path, luaL_typename(L, -1));
     }
     PutByte(s, kTagPermanent);
     WritePrimitive(s, lua_gettop(L));

@@ -1,8 +1,8 @@
 // The engine object's methods as Lua scripts use them.
 #include <filesystem>
 
-#include "lua_fixture.h"
 #include "input/velmora_input.h"
+#include "lua_fixture.h"
 #include "storage/magic_path.h"
 
 namespace velmora {
@@ -12,16 +12,51 @@ using ::testing::ElementsAre;
 
 TEST_F(LuaTest, EveryMethodIsRegistered) {
   Start("");
-  for (const char* name :
-       {"include", "debug", "debugSkip", "setHttpResponse", "now", "random", "convertEncoding",
-        "file", "isFileExists", "setMagicPath", "tag", "enqueueTag", "var", "setTagFilter",
-        "setEventFilter", "setLogFilter", "getScriptStatus", "setScriptStatus",
-        "getScriptWaitReason", "getScriptStack", "setScriptStack", "getScriptBlock",
-        "restoreFontCache", "setEventHandler", "bindSurface", "bindSurfaceAsync", "unbindSurface",
-        "clearSurfaceLoadQueue", "isLoadingSurface", "loadPngComments", "isPush", "isDown",
-        "isDownEdge", "isUpEdge", "isDecide", "getMousePoint", "getTouchCount", "getTouchPoint",
-        "setUseMultiTouch", "setUseTouchHold", "setFlickSensitivity", "overrideKey",
-        "callShellExecute", "writeClipboard", "dumpMemoryStatus"}) {
+  for (const char* name : {"include",
+                           "debug",
+                           "debugSkip",
+                           "setHttpResponse",
+                           "now",
+                           "random",
+                           "convertEncoding",
+                           "file",
+                           "isFileExists",
+                           "setMagicPath",
+                           "tag",
+                           "enqueueTag",
+                           "var",
+                           "setTagFilter",
+                           "setEventFilter",
+                           "setLogFilter",
+                           "getScriptStatus",
+                           "setScriptStatus",
+                           "getScriptWaitReason",
+                           "getScriptStack",
+                           "setScriptStack",
+                           "getScriptBlock",
+                           "restoreFontCache",
+                           "setEventHandler",
+                           "bindSurface",
+                           "bindSurfaceAsync",
+                           "unbindSurface",
+                           "clearSurfaceLoadQueue",
+                           "isLoadingSurface",
+                           "loadPngComments",
+                           "isPush",
+                           "isDown",
+                           "isDownEdge",
+                           "isUpEdge",
+                           "isDecide",
+                           "getMousePoint",
+                           "getTouchCount",
+                           "getTouchPoint",
+                           "setUseMultiTouch",
+                           "setUseTouchHold",
+                           "setFlickSensitivity",
+                           "overrideKey",
+                           "callShellExecute",
+                           "writeClipboard",
+                           "dumpMemoryStatus"}) {
     EXPECT_EQ(Eval(std::string("type(E.") + name + ")"), "function") << name;
   }
 }
@@ -152,8 +187,9 @@ TEST_F(LuaTest, DebugSkipFindsLinesAndReportsMissingTargets) {
 }
 
 TEST_F(LuaTest, DebugWritesLinesWithTheLuaLocation) {
-  WriteFile("log.lua", "E:debug('plain')\nE:debug({data = 'raw', raw = true, level = 1})\n"
-                       "E:debug({data = 'too deep', level = 3})\nE:debug({data = 1})\n");
+  WriteFile("log.lua",
+            "E:debug('plain')\nE:debug({data = 'raw', raw = true, level = 1})\n"
+            "E:debug({data = 'too deep', level = 3})\nE:debug({data = 1})\n");
   Start("", 2);
   // A path that opens as a plain file: its chunk is named "@path".
   Run("E:include('" + (m_dir / "log.lua").string() + "')");

@@ -39,8 +39,9 @@ TEST_F(LuaTest, CallluaFollowsADottedNameAndPassesTheParameters) {
 TEST_F(LuaTest, CallluaOfAMissingFunctionReportsNotFound) {
   // A missing step, a non-table step and a value that is no function all
   // give the same text, never a Lua error.
-  Start("[lua]a = {b = 1, s = 'text'}[/lua]"
-        "[calllua function=a.x.c][calllua function=a.b.c][calllua function=a.s][calllua function=]");
+  Start(
+      "[lua]a = {b = 1, s = 'text'}[/lua]"
+      "[calllua function=a.x.c][calllua function=a.b.c][calllua function=a.s][calllua function=]");
   RunFrames(1);
   int reports = 0;
   for (const std::string& line : m_host->lines) {
@@ -65,9 +66,10 @@ TEST_F(LuaTest, FunctionsGetTheEngineObjectFirst) {
 }
 
 TEST_F(LuaTest, EnterFrameHookRunsEveryFrameBeforeTheScript) {
-  Start("[lua]n = 0 function tick(e) n = n + 1 end[/lua]"
-        "[lua]function setup(e) e:setEventHandler({onEnterFrame = 'tick'}) end[/lua]"
-        "[calllua function=setup][@]");
+  Start(
+      "[lua]n = 0 function tick(e) n = n + 1 end[/lua]"
+      "[lua]function setup(e) e:setEventHandler({onEnterFrame = 'tick'}) end[/lua]"
+      "[calllua function=setup][@]");
   RunFrames(4);
   // Frame 1 ran the hook before calllua set it.
   EXPECT_EQ(Eval("n"), "3");
@@ -86,9 +88,10 @@ TEST_F(LuaTest, ClickWaitHooksRunAroundTheWait) {
 }
 
 TEST_F(LuaTest, AFailingHookIsLoggedOnceAndCleared) {
-  Start("[lua]calls = 0 function bad(e) calls = calls + 1 error('hook failed') end[/lua]"
-        "[lua]function setup(e) e:setEventHandler({onEnterFrame = 'bad', onClickWaitIn = 'bad'}) "
-        "end[/lua][calllua function=setup][@]");
+  Start(
+      "[lua]calls = 0 function bad(e) calls = calls + 1 error('hook failed') end[/lua]"
+      "[lua]function setup(e) e:setEventHandler({onEnterFrame = 'bad', onClickWaitIn = 'bad'}) "
+      "end[/lua][calllua function=setup][@]");
   RunFrames(1);  // calllua and the click wait: onClickWaitIn fails
   EXPECT_EQ(Eval("calls"), "1");
   EXPECT_TRUE(Logged("[Lua] onClickWaitIn bad: "));
@@ -100,9 +103,10 @@ TEST_F(LuaTest, AFailingHookIsLoggedOnceAndCleared) {
 }
 
 TEST_F(LuaTest, TagFilterDropsTheTagsItAnswersFor) {
-  Start("[lua]seen = '' function setup(e) e:setTagFilter({wait = function(e, p) seen = p.time "
-        "return 1 end, debugprint = function() return 0 end}) end[/lua]"
-        "[calllua function=setup][wait time=100000][debugprint data=after][stop]");
+  Start(
+      "[lua]seen = '' function setup(e) e:setTagFilter({wait = function(e, p) seen = p.time "
+      "return 1 end, debugprint = function() return 0 end}) end[/lua]"
+      "[calllua function=setup][wait time=100000][debugprint data=after][stop]");
   RunFrames(1);
   EXPECT_THAT(Printed(), ElementsAre("after"));
   EXPECT_EQ(Eval("seen"), "100000");
@@ -110,8 +114,9 @@ TEST_F(LuaTest, TagFilterDropsTheTagsItAnswersFor) {
 }
 
 TEST_F(LuaTest, TagFilterErrorIsLoggedAndTheTagRuns) {
-  Start("[lua]function setup(e) e:setTagFilter({debugprint = function() error('no') end}) end"
-        "[/lua][calllua function=setup][debugprint data=runs]");
+  Start(
+      "[lua]function setup(e) e:setTagFilter({debugprint = function() error('no') end}) end"
+      "[/lua][calllua function=setup][debugprint data=runs]");
   RunFrames(1);
   EXPECT_TRUE(Logged("[Lua] TagFilter debugprint: "));
   EXPECT_THAT(Printed(), ElementsAre("runs"));
@@ -126,22 +131,24 @@ TEST_F(LuaTest, TagFilterSkipsBlocksBuiltByLua) {
 }
 
 TEST_F(LuaTest, LogFilterDropsLinesAndIsRemovedAfterAnError) {
-  Start("[lua]function quiet(e, text) if text:find('secret') then return 1 end "
-        "if text:find('explode') then error('filter broke') end return 0 end "
-        "function setup(e) e:setLogFilter(quiet) end[/lua]"
-        "[calllua function=setup][debugprint data=secret][debugprint data=explode]"
-        "[debugprint data=secret2]",
-        1);
+  Start(
+      "[lua]function quiet(e, text) if text:find('secret') then return 1 end "
+      "if text:find('explode') then error('filter broke') end return 0 end "
+      "function setup(e) e:setLogFilter(quiet) end[/lua]"
+      "[calllua function=setup][debugprint data=secret][debugprint data=explode]"
+      "[debugprint data=secret2]",
+      1);
   RunFrames(1);
   EXPECT_THAT(Printed(), ElementsAre("explode", "secret2"));
   EXPECT_TRUE(Logged("[Lua] LogFilter: [string"));
 }
 
 TEST_F(LuaTest, EventFilterSeesTheEventAndCanDropIt) {
-  Start("[lua]seen = '' function setup(e) e:setEventFilter(function(e, name, p) "
-        "seen = name .. ' ' .. p.key .. ' ' .. p.data return 1 end) end[/lua]"
-        "[calllua function=setup][setonpush key=66 handler=debugprint data=queued][stop]"
-        "[debugprint data=after]");
+  Start(
+      "[lua]seen = '' function setup(e) e:setEventFilter(function(e, name, p) "
+      "seen = name .. ' ' .. p.key .. ' ' .. p.data return 1 end) end[/lua]"
+      "[calllua function=setup][setonpush key=66 handler=debugprint data=queued][stop]"
+      "[debugprint data=after]");
   RunFrames(1);
   Press(66);
   EXPECT_TRUE(Printed().empty());

@@ -1,11 +1,10 @@
 // The persistence module on a bare Lua state.
+#include "lua/pluto.h"
+
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
-
 #include <string>
-
-#include "lua/pluto.h"
 
 namespace velmora {
 namespace {
@@ -61,8 +60,8 @@ TEST_F(PlutoTest, RoundTripsCyclesSharedTablesMetatablesAndPermanents) {
 }
 
 TEST_F(PlutoTest, RoundTripsPlainValues) {
-  for (const char* value : {"nil", "true", "false", "0", "-2.25", "1e300", "1/0", "''",
-                            "'a\\0b'", "string.rep('x', 100000)"}) {
+  for (const char* value : {"nil", "true", "false", "0", "-2.25", "1e300", "1/0", "''", "'a\\0b'",
+                            "string.rep('x', 100000)"}) {
     SCOPED_TRACE(value);
     ASSERT_EQ(Run(std::string("v = ") + value +
                   " r = pluto.unpersist({}, pluto.persist({}, v)) same = (r == v)"),
@@ -78,9 +77,11 @@ TEST_F(PlutoTest, UnpersistableValuesNameTheirTypeAndPlace) {
   } cases[] = {
       {"{a = {b = print}}", "cannot persist a function at root.a.b"},
       {"{[print] = 1}", "cannot persist a function at root{key}"},
-      {"{list = {1, 2, coroutine.create(function() end)}}", "cannot persist a thread at root.list[3]"},
+      {"{list = {1, 2, coroutine.create(function() end)}}",
+       "cannot persist a thread at root.list[3]"},
       {"{io.stdout}", "cannot persist a userdata at root[1]"},
-      {"setmetatable({}, {__index = print})", "cannot persist a function at root{metatable}.__index"},
+      {"setmetatable({}, {__index = print})",
+       "cannot persist a function at root{metatable}.__index"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -114,7 +115,10 @@ TEST_F(PlutoTest, DamagedDataRaisesLuaErrors) {
       {std::string("VPL\x01", 4), "unexpected end"},
       {std::string("VPL\x01\x09", 5), "unknown value kind"},
       {std::string("VPL\x01\x03\x00\x00", 7), "number cut short"},
-      {std::string("VPL\x01\x04\x7F" "ab", 8), "string longer than the data"},
+      {std::string("VPL\x01\x04\x7F"
+                   "ab",
+                   8),
+       "string longer than the data"},
       {std::string("VPL\x01\x04\xFF\xFF\xFF\xFF\xFF\x01", 11), "number too long"},
       {std::string("VPL\x01\x05\x06\x02", 7), "reference to an unknown table"},
       {std::string("VPL\x01\x06\x00", 6), "reference to an unknown table"},

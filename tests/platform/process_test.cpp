@@ -1,10 +1,10 @@
 // Splitting parameter texts into words and starting programs.
+#include "platform/process.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/process.h"
 
 namespace velmora {
 namespace {
