@@ -4,6 +4,7 @@
 
 #include "platform/environment.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "platform/window.h"
 #include "storage/system_path.h"
 
@@ -34,9 +35,8 @@ void CAppEngineHost::SetCursorVisible(bool visible) {
   if (m_window) m_window->ShowCursor(visible);
 }
 
-void CAppEngineHost::OpenDocument(std::string_view) {
-  // Opening documents with the desktop's handler comes with the process
-  // launcher of the platform layer.
+void CAppEngineHost::OpenDocument(std::string_view target) {
+  velmora::OpenDocument(std::string(target));
 }
 
 std::string CAppEngineHost::CallNative(std::string_view module, std::string_view method,

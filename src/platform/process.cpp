@@ -100,16 +100,10 @@ std::vector<std::string> SplitShellWords(std::string_view text) {
   return words;
 }
 
-int32_t StartProcess(const std::string& file, std::string_view option, bool wait) {
-  std::vector<std::string> arguments;
-  if (IsProgram(file)) {
-    arguments.push_back(file);
-    for (std::string& word : SplitShellWords(option)) arguments.push_back(std::move(word));
-  } else {
-    if (file.empty()) return 0;
-    // A document or URL: its handler takes the one target.
-    arguments = {"xdg-open", file};
-  }
+namespace {
+
+// Starts the argument vector (searched on PATH) and answers as StartProcess.
+int32_t Spawn(std::vector<std::string> arguments, bool wait) {
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -132,6 +126,25 @@ int32_t StartProcess(const std::string& file, std::string_view option, bool wait
     }
   }).detach();
   return kProcessStillActive;
+}
+
+}  // namespace
+
+int32_t StartProcess(const std::string& file, std::string_view option, bool wait) {
+  std::vector<std::string> arguments;
+  if (IsProgram(file)) {
+    arguments.push_back(file);
+    for (std::string& word : SplitShellWords(option)) arguments.push_back(std::move(word));
+  } else {
+    if (file.empty()) return 0;
+    // A document or URL: its handler takes the one target.
+    arguments = {"xdg-open", file};
+  }
+  return Spawn(std::move(arguments), wait);
+}
+
+void OpenDocument(const std::string& target) {
+  if (!target.empty()) Spawn({"xdg-open", target}, false);
 }
 
 int32_t GetSystemMilliseconds() {

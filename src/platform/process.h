@@ -29,6 +29,10 @@ inline constexpr int32_t kProcessStillActive = 259;
 // Answers 0 when nothing could be started.
 int32_t StartProcess(const std::string& file, std::string_view option, bool wait);
 
+// Opens a document or URL with the desktop's handler (xdg-open), without a
+// shell and without waiting; nothing happens when it cannot be started.
+void OpenDocument(const std::string& target);
+
 // Milliseconds of a monotonic system timer, masked to 31 bits.
 int32_t GetSystemMilliseconds();
 

@@ -112,3 +112,16 @@ TEST_F(EngineTest, AWindowButtonWithoutHandlerIsNotTaken) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(EngineTest, CaptionAndBrowserGoToTheHost) {
+  Start("[caption data=\"My Game\"][openbrowser url=\"https://example.org/?a=1;b=$(x)\"]");
+  RunFrames(1);
+  EXPECT_EQ(m_host->caption, "My Game");
+  EXPECT_THAT(m_host->opened, ElementsAre("https://example.org/?a=1;b=$(x)"));
+}
+
+}  // namespace
+}  // namespace velmora
