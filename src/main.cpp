@@ -72,11 +72,16 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<IPlatform> platform;
-  if (options.IsHeadless()) {
-    platform = std::make_unique<CHeadlessPlatform>();
-  } else {
+  if (!options.IsHeadless()) {
     platform = std::make_unique<CSdlPlatform>();
+    if (!platform->HasDisplay() && !options.WantsCheck()) {
+      // No display: run as the headless runner does rather than fail.
+      std::cerr << "velmora: no display could be opened; running headless\n";
+      platform.reset();
+      run.headless = true;
+    }
   }
+  if (!platform) platform = std::make_unique<CHeadlessPlatform>();
   CSystemStartupServices services;
   CGameStartup::MainWindowFactory create_window;
   if (options.WantsCheck()) {

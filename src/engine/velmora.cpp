@@ -31,6 +31,8 @@ CVelmora::CVelmora(CEngineSettings settings, CEngineServices services)
   m_key_config = std::make_shared<CVelmoraKeyConfig>(m_input.get());
   m_variables = std::make_shared<CVelmoraVariables>();
   m_variables->SetCharacterSet(GetEncoding());
+  // Scripts write string literals in expressions with apostrophes.
+  m_variables->AddQuoteCharacter('\'');
   m_random.seed(m_services.host ? m_services.host->GetRandomSeed() : 0);
   m_current_block = std::make_shared<CScriptBlock>();
   m_lua = std::make_shared<CLua>(*this);

@@ -67,6 +67,7 @@ TEST_F(EngineTest, DollarParametersAreEvaluated) {
       {"\"$1 + 2\"", "3"},
       {"\"$1 +\"", ""},  // invalid expression: empty
       {"$$ref", "0"},    // ref holds 0, whose value is 0
+      {"\"$'Round ' + 2\"", "Round 2"},  // apostrophes quote text
   };
   std::string script;
   for (const Case& c : cases) script += std::string("[debugprint data=") + c.value + "]\n";
