@@ -204,3 +204,20 @@ TEST_F(EngineTest, VarOperationsRunThroughTheEngine) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(EngineTest, ResetRestartsTheScenarioAndClearsPlayVariables) {
+  Start("[var name=g.n data=\"$g.n + 1\"][var name=t.seen data=$g.n]"
+        "[if estimate=\"$g.n < 3\"][var name=x data=1][reset][/if]"
+        "[debugprint data=$x][debugprint data=$s.engineversion]");
+  RunFrames(1);
+  // Each reset cleared x; the third pass prints it as missing (0). System
+  // variables survive a reset.
+  EXPECT_EQ(Var("g.n"), "3");
+  EXPECT_THAT(Printed(), ElementsAre("0", "2802"));
+}
+
+}  // namespace
+}  // namespace velmora
