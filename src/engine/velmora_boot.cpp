@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/velmora.h"
+#include "input/touch_service.h"
 #include "input/velmora_input.h"
 #include "input/velmora_key_config.h"
 #include "layers/stage_service.h"
@@ -35,6 +36,7 @@ void CVelmora::Boot(bool reset) {
   // 2. Glyph, auto mode, touch hold, skipping.
   if (m_services.text) m_services.text->HideClickWaitGlyph();
   SwitchAutoMode(false, false);
+  if (m_services.touch) m_services.touch->SetHoldDetection(false);
   m_modes.auto_allowed = false;
   m_modes.skip_allowed = true;
   // 3. Key configuration and deferred calls.
@@ -114,7 +116,7 @@ void CVelmora::PublishSystemVariables() {
     v.SetInt(name, 0);
   }
   v.SetString("s.windowsversion", m_services.host ? m_services.host->GetSystemVersion() : "");
-  v.SetInt("s.windowstouch", 0);
+  v.SetInt("s.windowstouch", m_services.touch && m_services.touch->HasTouchHardware() ? 1 : 0);
   v.SetInt("s.status.windowbutton", 0);
 }
 

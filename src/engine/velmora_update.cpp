@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "engine/velmora.h"
+#include "input/touch_service.h"
 #include "input/velmora_input.h"
 #include "input/velmora_key_config.h"
 #include "layers/stage_service.h"
@@ -33,7 +34,10 @@ bool CVelmora::IsSkipping() const {
 void CVelmora::Update(uint32_t now) {
   m_now = now;
   if (m_services.stage) m_services.stage->AdvanceTweens(now);
-  if (m_wait_reason != kWaitDialog) m_input->Update(now);
+  if (m_wait_reason != kWaitDialog) {
+    if (m_services.touch) m_services.touch->Update();
+    m_input->Update(now);
+  }
   if (m_services.stage) {
     m_services.stage->UpdateDisplayTree();
     m_services.stage->ClearPointerEventMarkers();
@@ -165,6 +169,7 @@ CVelmora::EPass CVelmora::RunningPass(bool& busy) {
       if (m_wait_reason != kWaitRestoring) {
         m_previous_wait_reason = m_wait_reason;
         m_wait_reason = kWaitEnded;
+        if (m_services.touch) m_services.touch->SetHoldDetection(false);
         if (m_services.save) m_services.save->SaveGlobal(true);
       }
       return EPass::kEndFrame;
@@ -491,8 +496,9 @@ bool CVelmora::Return() {
 }
 
 void CVelmora::UpdateTouchHold() {
-  // The touch input's long-press detection follows the click wait; it comes
-  // with the touch input.
+  if (m_services.touch) {
+    m_services.touch->SetHoldDetection(m_wait_reason == kWaitClick && m_modes.auto_allowed);
+  }
 }
 
 // --- play modes ------------------------------------------------------------
