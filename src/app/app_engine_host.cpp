@@ -31,6 +31,10 @@ void CAppEngineHost::ToggleFullScreen() {
   if (m_window) m_window->SetFullScreen(!m_window->IsFullScreen());
 }
 
+void CAppEngineHost::ToggleMinimized() {
+  if (m_window) m_window->ToggleMinimized();
+}
+
 void CAppEngineHost::SetCursorVisible(bool visible) {
   if (m_window) m_window->ShowCursor(visible);
 }

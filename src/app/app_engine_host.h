@@ -23,7 +23,7 @@ class CAppEngineHost final : public IEngineHost {
   void ShowMessageBox(std::string_view caption, std::string_view text) override;
   void SetCaption(std::string_view text) override;
   void ToggleFullScreen() override;
-  void ToggleMinimized() override {}
+  void ToggleMinimized() override;
   int32_t GetScreenDirection() override { return 0; }
   void SetCursorVisible(bool visible) override;
   void OpenDocument(std::string_view target) override;

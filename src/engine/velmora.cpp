@@ -210,7 +210,18 @@ bool CVelmora::GoTo(std::string_view file, std::string_view label) {
   }
   m_current_file = std::move(target);
   m_position = position;
+  ResumeFromWait();
   return true;
+}
+
+void CVelmora::ResumeFromWait() {
+  // Moving the script while it waits at a click, a stop or a condition
+  // (an event handler, the right-click routine, Lua) ends that wait; a stop
+  // is left only this way.
+  if (m_wait_reason == kWaitClick || m_wait_reason == kWaitStop ||
+      m_wait_reason == kWaitCondition) {
+    SetWaitReason(kWaitRunning);
+  }
 }
 
 void CVelmora::PushCall() { m_call_stack.push_back(CCallFrame{m_current_file, m_position}); }
@@ -272,15 +283,10 @@ bool CVelmora::RunEventHandler(const CScriptBlock& block) {
     if (m_right_click.running) ++m_right_click.nesting;
     m_variables->PushFrame();
   }
-  // An event that moves the script ends the wait it fired in: a stop is
-  // left only this way, and a handler tag queued here runs only while the
-  // script runs.
-  if ((has_file || has_label || has_handler) &&
-      (m_wait_reason == kWaitClick || m_wait_reason == kWaitStop ||
-       m_wait_reason == kWaitCondition)) {
-    SetWaitReason(kWaitRunning);
-  }
   if (has_handler) {
+    // The handler tag runs from the reserved queue, which runs only while
+    // the script runs.
+    ResumeFromWait();
     auto queued = std::make_shared<CScriptBlock>(block.GetString("handler"), block.GetParameters(),
                                                  block.GetLine());
     m_reserved_tags.push_back(std::move(queued));

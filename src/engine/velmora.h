@@ -148,6 +148,8 @@ class CVelmora {
   // first block). False when the file or the label is missing.
   bool GoTo(std::string_view file, std::string_view label);
   // Pushes the position (and a local variable frame) as call and macros do.
+  // Ends a click wait, stop or conditional wait because the script was moved.
+  void ResumeFromWait();
   void PushCall();
   void PopCallAfterFailure();
   const std::string& GetCurrentFile() const { return m_current_file; }

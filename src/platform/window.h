@@ -41,6 +41,9 @@ class IWindow {
   // Borderless full screen over the monitor the window is on.
   virtual void SetFullScreen(bool fullScreen) = 0;
   virtual bool IsFullScreen() const = 0;
+  // Minimises the window, or restores it when it is minimised.
+  virtual void ToggleMinimized() = 0;
+  virtual bool IsMinimized() const = 0;
 
   virtual void ShowCursor(bool show) = 0;
   virtual bool IsCursorShown() const = 0;

@@ -125,3 +125,28 @@ TEST_F(EngineTest, CaptionAndBrowserGoToTheHost) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(EngineTest, RightClickRoutineRunsFromAClickWaitAndReturns) {
+  WriteFile("rclick.iet", "[debugprint data=routine][return]\n*leave\n[return]");
+  Start("[rclick][@][debugprint data=end]");
+  RunFrames(1);
+  Press(2);  // the right button enters the routine
+  EXPECT_THAT(Printed(), ElementsAre("routine", "end"));
+}
+
+TEST_F(EngineTest, ExecRequestsAndSwitches) {
+  WriteFile("rclick.iet", "[debugprint data=routine][return]");
+  Start("[exec command=rclick][debugprint data=after][@][debugprint data=end]"
+        "[exec command=fullscreen][exec command=skip][exec command=skip mode=0]");
+  // The request is answered at the next click wait.
+  RunFrames(3);
+  EXPECT_THAT(Printed(), ElementsAre("after", "routine", "end"));
+  EXPECT_EQ(m_host->fullscreen_toggles, 1);
+  EXPECT_EQ(Var("s.status.commandskip"), "0");
+}
+
+}  // namespace
+}  // namespace velmora

@@ -48,6 +48,10 @@ void CHeadlessWindow::SetFullScreen(bool fullScreen) {
 
 bool CHeadlessWindow::IsFullScreen() const { return m_fullScreen; }
 
+void CHeadlessWindow::ToggleMinimized() {
+  if (m_open) m_minimized = !m_minimized;
+}
+
 void CHeadlessWindow::ShowCursor(bool show) { m_cursorShown = show; }
 
 bool CHeadlessWindow::IsCursorShown() const { return m_cursorShown; }

@@ -20,6 +20,8 @@ class CHeadlessWindow final : public IWindow {
   void SetTitle(const std::string& title) override;
   void SetFullScreen(bool fullScreen) override;
   bool IsFullScreen() const override;
+  void ToggleMinimized() override;
+  bool IsMinimized() const override { return m_minimized; }
   void ShowCursor(bool show) override;
   bool IsCursorShown() const override;
   int32_t GetScreenWidth() const override;
@@ -34,6 +36,7 @@ class CHeadlessWindow final : public IWindow {
   int32_t m_screenHeight;
   bool m_open = false;
   bool m_fullScreen = false;
+  bool m_minimized = false;
   bool m_cursorShown = true;
   CWindowPlacement m_placement;
   std::string m_title;

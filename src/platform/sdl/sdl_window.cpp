@@ -73,6 +73,19 @@ bool CSdlWindow::IsFullScreen() const {
   return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
+void CSdlWindow::ToggleMinimized() {
+  if (!m_window) return;
+  if (IsMinimized()) {
+    SDL_RestoreWindow(m_window);
+  } else {
+    SDL_MinimizeWindow(m_window);
+  }
+}
+
+bool CSdlWindow::IsMinimized() const {
+  return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
 void CSdlWindow::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 bool CSdlWindow::IsCursorShown() const { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }

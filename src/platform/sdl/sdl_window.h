@@ -25,6 +25,8 @@ class CSdlWindow final : public IWindow {
   void SetTitle(const std::string& title) override;
   void SetFullScreen(bool fullScreen) override;
   bool IsFullScreen() const override;
+  void ToggleMinimized() override;
+  bool IsMinimized() const override;
   void ShowCursor(bool show) override;
   bool IsCursorShown() const override;
   int32_t GetScreenWidth() const override;
