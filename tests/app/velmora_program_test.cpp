@@ -227,6 +227,21 @@ TEST_F(VelmoraProgramTest, HeadlessRunWithScriptedInputRepeats) {
   EXPECT_EQ(second.out, first.out);
 }
 
+TEST_F(VelmoraProgramTest, ScriptedWheelAndKeysAnswerClickWaits) {
+  const fs::path game = m_root / "story";
+  WriteWhole(game / "system.ini", "[WINDOWS]\nCHARSET=UTF-8\n");
+  WriteWhole(game / "main.iet",
+             "[var name=a data=1][@][var name=a data=2][@][var name=a data=3][@]"
+             "[var name=a data=4]\n");
+  // Wheel down and Return advance by default; a lone key-down of Return
+  // advances too, and its key-up changes nothing.
+  WriteWhole(m_root / "input.txt", "2 wheel down\n5 keydown Return\n9 keyup return\n");
+  const CRun run = Run(Quote(game.string()) + " --input " +
+                       Quote((m_root / "input.txt").string()) + " --frames 20 --dump-vars -");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("a=3\n"), std::string::npos) << run.out;
+}
+
 TEST_F(VelmoraProgramTest, HeadlessRunStopsAtTheFrameLimit) {
   const fs::path game = m_root / "story";
   WriteWhole(game / "system.ini", "[WINDOWS]\nCHARSET=UTF-8\n");
