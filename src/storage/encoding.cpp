@@ -2,8 +2,12 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <map>
+#include <memory>
+#include <utility>
 #include <cstring>
 #include <stdexcept>
 
@@ -25,56 +29,51 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  // Converts the whole input. A byte the source cannot decode is replaced by
-  // `bad` and skipped; a character the target cannot encode is replaced by
-  // `bad` too (iconv reports both as EILSEQ, and a decodable character that
-  // has no mapping is skipped whole by retrying from the next byte).
-  // `skip` tells how many bytes a bad character at a position spans (one byte
-  // for byte-oriented sources, a whole unit or surrogate pair for UTF-16).
+  // Converts the whole input. A byte sequence the source cannot decode, or a
+  // character the target cannot encode (iconv reports both as EILSEQ, and a
+  // truncated sequence at the end as EINVAL), is replaced by `bad`; `skip`
+  // tells how many bytes it spans (one byte for byte-oriented sources, a
+  // whole unit or surrogate pair for UTF-16).
   using SkipFn = size_t (*)(const char* at, size_t left);
   std::string Run(const char* data, size_t size, std::string_view bad,
                   SkipFn skip = nullptr) {
     std::string out;
     out.reserve(size * 2 + 16);
+    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
     char buffer[4096];
     char* in = const_cast<char*>(data);
     size_t in_left = size;
-    while (true) {
+    while (in_left > 0) {
       char* dst = buffer;
       size_t dst_left = sizeof(buffer);
-      size_t rc = iconv(m_cd, in_left ? &in : nullptr, in_left ? &in_left : nullptr, &dst,
-                        &dst_left);
-      out.append(buffer, dst - buffer);
-      if (rc != static_cast<size_t>(-1)) {
-        if (in_left == 0) {
-          // Flush any shift state (ISO-2022-JP returns to ASCII).
-          dst = buffer;
-          dst_left = sizeof(buffer);
-          iconv(m_cd, nullptr, nullptr, &dst, &dst_left);
-          out.append(buffer, dst - buffer);
-          return out;
-        }
-        continue;
-      }
-      if (errno == E2BIG) continue;
-      // EILSEQ or EINVAL (truncated sequence at the end): replace it.
+      const size_t rc = iconv(m_cd, &in, &in_left, &dst, &dst_left);
+      out.append(buffer, static_cast<size_t>(dst - buffer));
+      if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
       out.append(bad);
-      size_t n = skip ? skip(in, in_left) : 1;
+      const size_t n = std::min(skip ? skip(in, in_left) : size_t{1}, in_left);
       in += n;
       in_left -= n;
-      if (in_left == 0) {
-        dst = buffer;
-        dst_left = sizeof(buffer);
-        iconv(m_cd, nullptr, nullptr, &dst, &dst_left);
-        out.append(buffer, dst - buffer);
-        return out;
-      }
     }
+    // Flush any shift state (ISO-2022-JP returns to ASCII).
+    char* dst = buffer;
+    size_t dst_left = sizeof(buffer);
+    iconv(m_cd, nullptr, nullptr, &dst, &dst_left);
+    out.append(buffer, static_cast<size_t>(dst - buffer));
+    return out;
   }
 
  private:
   iconv_t m_cd;
 };
+
+// Opening a descriptor loads conversion tables, which costs far more than a
+// short conversion; each thread keeps the descriptors it has opened.
+Converter& GetConverter(const char* to, const char* from) {
+  thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<Converter>> cache;
+  std::unique_ptr<Converter>& converter = cache[{to, from}];
+  if (!converter) converter = std::make_unique<Converter>(to, from);
+  return *converter;
+}
 
 size_t SkipUtf16Unit(const char* at, size_t left) {
   if (left < 2) return left;
@@ -125,8 +124,7 @@ std::u16string FromBytes(const std::string& bytes) {
 std::string Convert(std::string_view text, const char* to, const char* from,
                     std::string_view bad) {
   if (text.empty()) return {};
-  Converter converter(to, from);
-  return converter.Run(text.data(), text.size(), bad);
+  return GetConverter(to, from).Run(text.data(), text.size(), bad);
 }
 
 // Validity checks used by the detector. A sequence cut off by the end of the
@@ -209,15 +207,13 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 std::string Utf16ToUtf8(std::u16string_view text) {
   if (text.empty()) return {};
   std::string bytes = ToBytes(text);
-  Converter converter("UTF-8", "UTF-16LE");
-  return converter.Run(bytes.data(), bytes.size(), kUtf8Replacement, SkipUtf16Unit);
+  return GetConverter("UTF-8", "UTF-16LE").Run(bytes.data(), bytes.size(), kUtf8Replacement, SkipUtf16Unit);
 }
 
 std::string Utf16ToShiftJis(std::u16string_view text) {
   if (text.empty()) return {};
   std::string bytes = ToBytes(text);
-  Converter converter("CP932", "UTF-16LE");
-  return converter.Run(bytes.data(), bytes.size(), "?", SkipUtf16Unit);
+  return GetConverter("CP932", "UTF-16LE").Run(bytes.data(), bytes.size(), "?", SkipUtf16Unit);
 }
 
 std::u16string ShiftJisToUtf16(std::string_view text) {
