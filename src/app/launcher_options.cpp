@@ -12,8 +12,8 @@ constexpr std::string_view kHint = "\nTry 'velmora --help' for more information.
 
 // Options that take a value: "--name VALUE" or "--name=VALUE".
 bool TakesValue(std::string_view name) {
-  return name == "--save-dir" || name == "--log-level" || name == "--frames" ||
-         name == "--input" || name == "--dump-vars";
+  return name == "--save-dir" || name == "--log-level" || name == "--frames" || name == "--input" ||
+         name == "--dump-vars";
 }
 
 // A whole decimal number from `minimum` up; false when the text is not one.
@@ -135,14 +135,15 @@ std::string CLauncherOptions::GetHelpText(const std::string& programName) {
          "      --frames N     stop after N frames (default 36000); the run also ends\n"
          "                     when the game ends\n"
          "      --input FILE   scripted input, one event a line: FRAME EVENT [ARGS] with\n"
-         "                     EVENT one of: click [X Y], rclick, key NAME, keydown NAME,\n"
-         "                     keyup NAME, move X Y, wheel up|down ('#' starts a comment)\n"
+         "                     EVENT one of: click [X Y], rclick [X Y], key NAME, keydown\n"
+         "                     NAME, keyup NAME, move X Y, wheel up|down; lines starting\n"
+         "                     with '#' are comments\n"
          "      --dump-vars FILE\n"
          "                     write every variable after the run as name=value lines,\n"
          "                     sorted by name ('-' for standard output)\n"
          "\n"
          "Exit status: 0 when the game ended normally or another instance is running,\n"
-         "1 when the game could not start, 2 for wrong options.\n";
+         "1 when the game could not start, 2 for wrong options or a malformed input file.\n";
 }
 
 std::string CLauncherOptions::GetVersionText() { return "velmora 0.1.0\n"; }
