@@ -31,23 +31,6 @@ class CFuzzHost final : public IVarTagHost {
   bool IsSaveFolderFile(std::string_view) override { return false; }
   std::optional<std::tm> GetSaveFolderFileTime(std::string_view) override { return std::nullopt; }
   std::map<std::string, std::string> GetApplicationArguments() override { return {}; }
-  std::optional<CScreenState> GetScreenState() override { return std::nullopt; }
-  std::optional<CMessageLayerMetrics> GetMessageLayerMetrics() override { return std::nullopt; }
-  std::optional<std::vector<std::string>> GetMessageLayerTags(std::string_view, bool) override {
-    return std::nullopt;
-  }
-  std::optional<int32_t> GetBacklogSize() override { return std::nullopt; }
-  std::optional<std::vector<std::string>> GetBacklogTags(int32_t, bool) override {
-    return std::nullopt;
-  }
-  bool IsLayerTreeAvailable() override { return false; }
-  std::optional<CLayerInfo> FindLayer(std::string_view) override { return std::nullopt; }
-  std::vector<CLayerInfo> ListLayers() override { return {}; }
-  bool IsSoundAvailable() override { return false; }
-  CSoundInfo GetMusicInfo() override { return {}; }
-  std::optional<CSoundInfo> FindSoundEffect(std::string_view) override { return std::nullopt; }
-  std::vector<CSoundInfo> ListSoundEffects() override { return {}; }
-  std::optional<std::vector<CFontFamily>> GetFontFamilies() override { return std::nullopt; }
 
  private:
   CVelmoraVariables m_variables;

@@ -3,7 +3,8 @@
 // engine: its variable store, encoding, reporter, random generator, clock,
 // files, save folder and start-up arguments. The subsystems the var tag can
 // query but that do not exist yet (screen, message layers, backlog, layers,
-// sound, fonts) answer "not available", so those operations write nothing.
+// sound, fonts) keep the interface's "not available" answers, so those
+// operations write nothing.
 
 #include "variables/var_tag_host.h"
 
@@ -25,24 +26,6 @@ class CEngineVarTagHost final : public IVarTagHost {
   bool IsSaveFolderFile(std::string_view name) override;
   std::optional<std::tm> GetSaveFolderFileTime(std::string_view name) override;
   std::map<std::string, std::string> GetApplicationArguments() override;
-
-  std::optional<CScreenState> GetScreenState() override { return std::nullopt; }
-  std::optional<CMessageLayerMetrics> GetMessageLayerMetrics() override { return std::nullopt; }
-  std::optional<std::vector<std::string>> GetMessageLayerTags(std::string_view, bool) override {
-    return std::nullopt;
-  }
-  std::optional<int32_t> GetBacklogSize() override { return std::nullopt; }
-  std::optional<std::vector<std::string>> GetBacklogTags(int32_t, bool) override {
-    return std::nullopt;
-  }
-  bool IsLayerTreeAvailable() override { return false; }
-  std::optional<CLayerInfo> FindLayer(std::string_view) override { return std::nullopt; }
-  std::vector<CLayerInfo> ListLayers() override { return {}; }
-  bool IsSoundAvailable() override { return false; }
-  CSoundInfo GetMusicInfo() override { return {}; }
-  std::optional<CSoundInfo> FindSoundEffect(std::string_view) override { return std::nullopt; }
-  std::vector<CSoundInfo> ListSoundEffects() override { return {}; }
-  std::optional<std::vector<CFontFamily>> GetFontFamilies() override { return std::nullopt; }
 
  private:
   // A save-folder name as a path: relative names are taken from the save folder.

@@ -28,14 +28,9 @@ void Jump(CVelmora& engine, const CScriptBlock& block) {
 }
 
 void Call(CVelmora& engine, const CScriptBlock& block) {
-  engine.PushCall();
-  if (!engine.GoTo(block.GetString("file"), block.GetString("label"))) {
-    engine.PopCallAfterFailure();
+  if (!engine.Call(block.GetString("file"), block.GetString("label"))) {
     engine.ReportTagError(1, block, "%s", kPlaceNotFound);
-    return;
   }
-  if (engine.GetRightClick().running) ++engine.GetRightClick().nesting;
-  engine.GetVariables().PushFrame();
 }
 
 void ReturnTag(CVelmora& engine) {

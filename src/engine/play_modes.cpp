@@ -63,8 +63,9 @@ void CVelmora::EnterHide() {
   }
 }
 
-bool CVelmora::EnterBacklog() {
-  if (!m_services.backlog || !m_services.backlog->Open()) return false;
+void CVelmora::EnterBacklog() {
+  // A backlog that declines leaves the click wait as it is.
+  if (!m_services.backlog || !m_services.backlog->Open()) return;
   SetWaitReason(kWaitBacklog);
   if (m_services.stage) m_services.stage->LockDragging(true);
   if (m_services.text) {
@@ -72,7 +73,6 @@ bool CVelmora::EnterBacklog() {
     m_services.text->HideClickWaitGlyph();
   }
   m_services.backlog->SetBacklogLayerVisible(true);
-  return true;
 }
 
 void CVelmora::LeaveHideOrBacklog(int32_t left) {

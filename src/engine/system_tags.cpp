@@ -18,12 +18,6 @@
 namespace velmora {
 namespace {
 
-constexpr const char* kReloadCaption = "デバッグ";
-constexpr const char* kReloadText =
-    "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
-    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります"
-    "。";
-
 // The rclick, hide and backlog requests of exec: the frame loop answers them
 // at its next wait pass.
 void Request(CVelmora& engine, bool& flag) {
@@ -91,10 +85,7 @@ void RegisterSystemTags(CVelmora& engine) {
   });
   engine.RegisterTag("debugreload", [e](const CScriptBlock& block, bool) {
     e->ReloadScripts();
-    if (block.GetString("dialog") != "0") {
-      if (auto* host = e->GetServices().host.get())
-        host->ShowMessageBox(kReloadCaption, kReloadText);
-    }
+    if (block.GetString("dialog") != "0") e->ShowReloadNotice();
   });
   engine.RegisterTag("caption", [e](const CScriptBlock& block, bool) {
     const std::string& data = block.GetString("data");

@@ -183,10 +183,11 @@ void CVelmora::WriteLogLine(std::string line) {
     }
   }
   if (m_debug_mode == 1) {
+    // The console speaks UTF-8; without a host the line goes to standard error.
+    std::string out = m_settings.utf8 ? std::move(line) : ShiftJisToUtf8(line);
     if (m_services.host) {
-      m_services.host->WriteConsole(m_settings.utf8 ? line : ShiftJisToUtf8(line));
+      m_services.host->WriteConsole(out);
     } else {
-      std::string out = m_settings.utf8 ? line : ShiftJisToUtf8(line);
       out += '\n';
       std::fputs(out.c_str(), stderr);
     }
@@ -224,26 +225,26 @@ void CVelmora::ResumeFromWait() {
   }
 }
 
-void CVelmora::PushCall() { m_call_stack.push_back(CCallFrame{m_current_file, m_position}); }
+void CVelmora::EnterCall() {
+  m_call_stack.push_back(CCallFrame{m_current_file, m_position});
+  if (m_right_click.running) ++m_right_click.nesting;
+  m_variables->PushFrame();
+}
 
-void CVelmora::PopCallAfterFailure() {
-  if (!m_call_stack.empty()) m_call_stack.pop_back();
+bool CVelmora::Call(std::string_view file, std::string_view label) {
+  const CCallFrame saved{m_current_file, m_position};
+  if (!GoTo(file, label)) return false;
+  m_call_stack.push_back(saved);
+  if (m_right_click.running) ++m_right_click.nesting;
+  m_variables->PushFrame();
+  return true;
 }
 
 void CVelmora::InvokeMacro(const CScriptBlock& block) {
   const std::string& name = block.GetName();
   for (auto it = m_macro_files.rbegin(); it != m_macro_files.rend(); ++it) {
-    const std::string saved_file = m_current_file;
-    const int32_t saved_position = m_position;
-    PushCall();
-    if (!GoTo(*it, name)) {
-      PopCallAfterFailure();
-      m_current_file = saved_file;
-      m_position = saved_position;
-      continue;
-    }
-    if (m_right_click.running) ++m_right_click.nesting;
-    CVelmoraVariables& frame = m_variables->PushFrame();
+    if (!Call(*it, name)) continue;
+    CVelmoraVariables& frame = *m_variables->GetTopFrame();
     for (const auto& [key, value] : block.GetParameters()) frame.SetString(key, value);
     return;
   }
@@ -267,21 +268,11 @@ bool CVelmora::RunEventHandler(const CScriptBlock& block) {
   const bool has_handler = block.Has("handler");
   if (has_file || has_label) {
     const bool call = block.Has("call") && block.GetString("call") != "0";
-    if (call) {
-      PushCall();
-      if (!GoTo(block.GetString("file"), block.GetString("label"))) {
-        PopCallAfterFailure();
-        return true;
-      }
-      if (m_right_click.running) ++m_right_click.nesting;
-      m_variables->PushFrame();
-    } else if (!GoTo(block.GetString("file"), block.GetString("label"))) {
-      return true;
-    }
+    const bool moved = call ? Call(block.GetString("file"), block.GetString("label"))
+                            : GoTo(block.GetString("file"), block.GetString("label"));
+    if (!moved) return true;
   } else if (has_handler) {
-    PushCall();
-    if (m_right_click.running) ++m_right_click.nesting;
-    m_variables->PushFrame();
+    EnterCall();
   }
   if (has_handler) {
     // The handler tag runs from the reserved queue, which runs only while

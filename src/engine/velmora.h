@@ -144,14 +144,20 @@ class CVelmora {
   void DiscardScripts() { m_scripts.Clear(); }
   // Reloads the file of every call-stack frame and the current file.
   void ReloadScripts();
+  // The message box telling that every script was discarded and reloaded.
+  void ShowReloadNotice();
   // Goes to a label of a file (empty file: the current one; empty label: the
   // first block). False when the file or the label is missing.
   bool GoTo(std::string_view file, std::string_view label);
-  // Pushes the position (and a local variable frame) as call and macros do.
   // Ends a click wait, stop or conditional wait because the script was moved.
   void ResumeFromWait();
-  void PushCall();
-  void PopCallAfterFailure();
+  // Pushes the position and a new local variable frame where the script
+  // stands (a running right-click routine counts one level more).
+  void EnterCall();
+  // The call primitive of call, macros, event handlers and the right-click
+  // routine: goes to the place and pushes the position it left; false
+  // (nothing pushed) when the file or label is missing.
+  bool Call(std::string_view file, std::string_view label);
   const std::string& GetCurrentFile() const { return m_current_file; }
   int32_t GetPosition() const { return m_position; }
   void SetPosition(int32_t position) { m_position = position; }
@@ -284,7 +290,7 @@ class CVelmora {
   std::string FormatTrace(const CScriptBlock& original, const CScriptBlock& prepared) const;
   void InvokeMacro(const CScriptBlock& block);
   void EnterHide();
-  bool EnterBacklog();
+  void EnterBacklog();
   void LeaveHideOrBacklog(int32_t left);
   void UpdateTouchHold();
 

@@ -177,6 +177,15 @@ void CVelmora::LoadLineTags() {
   m_line_tags = std::move(ini);
 }
 
+void CVelmora::ShowReloadNotice() {
+  if (!m_services.host) return;
+  m_services.host->ShowMessageBox(
+      "デバッグ",
+      "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
+      "スクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります"
+      "。");
+}
+
 void CVelmora::ReloadScripts() {
   m_scripts.Clear();
   for (CCallFrame& frame : m_call_stack) LoadScript(frame.file);

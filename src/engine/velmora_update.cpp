@@ -18,11 +18,6 @@ namespace velmora {
 namespace {
 
 constexpr int32_t kKeyF5 = 0x74;
-constexpr const char* kReloadCaption = "デバッグ";
-constexpr const char* kReloadText =
-    "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
-    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n異常な動作になることがあります"
-    "。";
 
 }  // namespace
 
@@ -248,15 +243,10 @@ CVelmora::EPass CVelmora::WaitPass(bool& busy) {
       if ((m_right_click.enabled && IsRoleTriggered(kRoleEnterRightClick)) ||
           m_right_click.request) {
         m_right_click.request = false;
-        if (m_current_file != m_right_click.file) {
-          PushCall();
-          if (GoTo(m_right_click.file, "")) {
-            m_variables->PushFrame();
-            m_right_click.running = true;
-            m_right_click.nesting = 0;
-            return EPass::kNext;
-          }
-          PopCallAfterFailure();
+        if (m_current_file != m_right_click.file && Call(m_right_click.file, "")) {
+          m_right_click.running = true;
+          m_right_click.nesting = 0;
+          return EPass::kNext;
         }
       }
     } else if (IsRoleTriggered(kRoleLeaveRightClick) || m_right_click.request) {
@@ -291,7 +281,7 @@ CVelmora::EPass CVelmora::WaitPass(bool& busy) {
     }
     if (m_debug_mode != 0 && m_input->isDecide(kKeyF5)) {
       ReloadScripts();
-      if (m_services.host) m_services.host->ShowMessageBox(kReloadCaption, kReloadText);
+      ShowReloadNotice();
     }
   }
 

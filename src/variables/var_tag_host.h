@@ -110,39 +110,44 @@ class IVarTagHost {
   // The start-up argument map `ApplicationArguments`.
   virtual std::map<std::string, std::string> GetApplicationArguments() = 0;
 
-  // --- Subsystems that may not exist yet: nullopt / false means "write
-  // nothing" ---
+  // --- Subsystems that may not exist yet. Each answers "not available"
+  // (nullopt, false, empty) until a host that has the subsystem overrides
+  // it, and the operation then writes nothing. ---
 
   // Game screen size and window state.
-  virtual std::optional<CScreenState> GetScreenState() = 0;
+  virtual std::optional<CScreenState> GetScreenState() { return std::nullopt; }
   // The current message layer's text area; nullopt without message layers.
-  virtual std::optional<CMessageLayerMetrics> GetMessageLayerMetrics() = 0;
+  virtual std::optional<CMessageLayerMetrics> GetMessageLayerMetrics() { return std::nullopt; }
   // The script text of the tags recorded for message layer `id` (with
   // `all_font` its font tags first); nullopt when there is no such layer.
   virtual std::optional<std::vector<std::string>> GetMessageLayerTags(std::string_view id,
-                                                                      bool all_font) = 0;
+                                                                      bool all_font) {
+    return std::nullopt;
+  }
   // The number of backlog pages; nullopt without a backlog.
-  virtual std::optional<int32_t> GetBacklogSize() = 0;
+  virtual std::optional<int32_t> GetBacklogSize() { return std::nullopt; }
   // As GetMessageLayerTags for backlog page `page` (0 <= page < size).
-  virtual std::optional<std::vector<std::string>> GetBacklogTags(int32_t page, bool all_font) = 0;
+  virtual std::optional<std::vector<std::string>> GetBacklogTags(int32_t page, bool all_font) {
+    return std::nullopt;
+  }
   // Whether the layer tree exists; the two layer queries are asked only
   // when it does.
-  virtual bool IsLayerTreeAvailable() = 0;
+  virtual bool IsLayerTreeAvailable() { return false; }
   // The layer with that dotted id; nullopt when it does not exist.
-  virtual std::optional<CLayerInfo> FindLayer(std::string_view id) = 0;
+  virtual std::optional<CLayerInfo> FindLayer(std::string_view id) { return std::nullopt; }
   // Every layer in listing order.
-  virtual std::vector<CLayerInfo> ListLayers() = 0;
+  virtual std::vector<CLayerInfo> ListLayers() { return {}; }
   // Whether the sound manager exists; the three sound queries are asked
   // only when it does.
-  virtual bool IsSoundAvailable() = 0;
-  virtual CSoundInfo GetMusicInfo() = 0;
+  virtual bool IsSoundAvailable() { return false; }
+  virtual CSoundInfo GetMusicInfo() { return {}; }
   // The sound-effect channel with that id; nullopt when there is none.
-  virtual std::optional<CSoundInfo> FindSoundEffect(std::string_view id) = 0;
+  virtual std::optional<CSoundInfo> FindSoundEffect(std::string_view id) { return std::nullopt; }
   // Every sound-effect channel in order.
-  virtual std::vector<CSoundInfo> ListSoundEffects() = 0;
+  virtual std::vector<CSoundInfo> ListSoundEffects() { return {}; }
   // Installed font families able to show Japanese text, in any order and
   // possibly repeated; nullopt without a font subsystem.
-  virtual std::optional<std::vector<CFontFamily>> GetFontFamilies() = 0;
+  virtual std::optional<std::vector<CFontFamily>> GetFontFamilies() { return std::nullopt; }
 };
 
 }  // namespace velmora
