@@ -61,6 +61,12 @@ void CVelmora::RegisterTags() {
   RegisterLuaTags(*this);
 }
 
+void CVelmora::Attach(std::shared_ptr<IEngineSubsystem> subsystem) {
+  if (!subsystem) return;
+  subsystem->Attach(*this, m_services);
+  m_subsystems.push_back(std::move(subsystem));
+}
+
 bool CVelmora::IsTagRegistered(std::string_view name) const {
   return m_tags.find(std::string(name)) != m_tags.end();
 }
@@ -132,15 +138,13 @@ std::string CVelmora::FormatTrace(const CScriptBlock& original,
   return file + head + prepared.GetName() + parameters + "]";
 }
 
-void CVelmora::Log(int32_t level, const char* format, ...) {
+void CVelmora::VLog(int32_t level, const char* format, va_list args) {
   if (m_debug_mode == 0 || level > m_debug_level) return;
-  va_list args;
-  va_start(args, format);
-  VLog(level, {}, format, args);
-  va_end(args);
+  WriteLog(level, {}, format, args);
 }
 
-void CVelmora::ReportTagError(int32_t level, const CScriptBlock& block, const char* format, ...) {
+void CVelmora::VReportTagError(int32_t level, const CScriptBlock& block, const char* format,
+                               va_list args) {
   if (m_debug_mode == 0 || level > m_debug_level) return;
   std::string prefix;
   if (block.GetLine() > 0) {
@@ -148,13 +152,10 @@ void CVelmora::ReportTagError(int32_t level, const CScriptBlock& block, const ch
   }
   prefix += block.ToString();
   prefix += ' ';
-  va_list args;
-  va_start(args, format);
-  VLog(level, std::move(prefix), format, args);
-  va_end(args);
+  WriteLog(level, std::move(prefix), format, args);
 }
 
-void CVelmora::VLog(int32_t level, std::string prefix, const char* format, va_list args) {
+void CVelmora::WriteLog(int32_t level, std::string prefix, const char* format, va_list args) {
   // Message formats are written in UTF-8 here; a Shift_JIS game logs in
   // Shift_JIS, so the format follows the script encoding.
   std::string converted;

@@ -23,7 +23,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/engine_context.h"
 #include "engine/engine_host.h"
+#include "engine/engine_services.h"
 #include "engine/script_cache.h"
 #include "engine/wait_reason.h"
 #include "script/script_block.h"
@@ -50,52 +52,16 @@ class IHttpService;
 class IDebugService;
 class ISaveTransfer;
 
-// Start-up values the engine reads at Boot (from system.ini and the paths
-// worked out at start-up).
-struct CEngineSettings {
-  std::string boot_file = "main.iet";
-  int32_t debug_mode = 0;
-  int32_t debug_level = 0;
-  std::string data_path;
-  // The folder of the running program (Lua's package path looks there).
-  std::string application_path;
-  std::string save_path;
-  // The script encoding: UTF-8 when set, Shift_JIS otherwise.
-  bool utf8 = false;
-  // The parsed command line of the game (ApplicationArguments).
-  std::map<std::string, std::string> arguments;
-};
-
-// What the engine is built with. Only `files` is required; every other
-// service may be absent until its subsystem exists.
-struct CEngineServices {
-  std::shared_ptr<CFileFactory> files;
-  std::shared_ptr<IEngineHost> host;
-  std::shared_ptr<IInputDevice> input_device;
-  std::shared_ptr<IMessageText> text;
-  std::shared_ptr<ISaveService> save;
-  std::shared_ptr<ISoundService> sound;
-  std::shared_ptr<IStageService> stage;
-  std::shared_ptr<IBacklogService> backlog;
-  std::shared_ptr<IHttpService> http;
-  std::shared_ptr<IDebugService> debug;
-  std::shared_ptr<ISurfaceService> surfaces;
-  std::shared_ptr<ITouchService> touch;
-  std::shared_ptr<IFontCacheService> font_cache;
-  std::shared_ptr<IClipboard> clipboard;
-  std::shared_ptr<ISaveTransfer> transfer;
-};
-
 // One saved execution position of the call stack.
 struct CCallFrame {
   std::string file;
   int32_t position = 0;
 };
 
-class CVelmora {
+class CVelmora final : public IEngineContext {
  public:
-  using TagHandler = std::function<void(const CScriptBlock& block, bool replaying)>;
-  using DeferredCall = std::function<void()>;
+  using TagHandler = IEngineContext::TagHandler;
+  using DeferredCall = IEngineContext::DeferredCall;
 
   // The seven Lua hooks.
   enum EHook : int {
@@ -117,23 +83,27 @@ class CVelmora {
   // --- the window's side ---------------------------------------------------
   void Boot(bool reset);
   void Update(uint32_t now);
-  bool IsSkipping() const;
-  int32_t GetWaitReason() const { return m_wait_reason; }
+  bool IsSkipping() const override;
+  int32_t GetWaitReason() const override { return m_wait_reason; }
 
   // --- tag execution and messages -----------------------------------------
   void Execute(const ScriptBlockPtr& block, bool replaying);
   void Execute(const CScriptBlock& block, bool replaying);
-  void RegisterTag(std::string name, TagHandler handler);
+  void RegisterTag(std::string name, TagHandler handler) override;
+  // Attaches a subsystem: it registers its tags and publishes its facades.
+  void Attach(std::shared_ptr<IEngineSubsystem> subsystem);
   bool IsTagRegistered(std::string_view name) const;
-  void Log(int32_t level, const char* format, ...) __attribute__((format(printf, 3, 4)));
-  void ReportTagError(int32_t level, const CScriptBlock& block, const char* format, ...)
-      __attribute__((format(printf, 4, 5)));
+  using IEngineContext::Log;
+  using IEngineContext::ReportTagError;
+  void VLog(int32_t level, const char* format, va_list args) override;
+  void VReportTagError(int32_t level, const CScriptBlock& block, const char* format,
+                       va_list args) override;
 
   // --- wait reasons --------------------------------------------------------
-  void SetWaitReason(int32_t reason);
+  void SetWaitReason(int32_t reason) override;
   // Writes the reason without the side effects of SetWaitReason.
-  void WriteWaitReason(int32_t reason);
-  void RestoreWaitReason();
+  void WriteWaitReason(int32_t reason) override;
+  void RestoreWaitReason() override;
   // Pops the call stack; true when it was empty.
   bool Return();
   int32_t GetPreviousWaitReason() const { return m_previous_wait_reason; }
@@ -158,7 +128,7 @@ class CVelmora {
   // routine: goes to the place and pushes the position it left; false
   // (nothing pushed) when the file or label is missing.
   bool Call(std::string_view file, std::string_view label);
-  const std::string& GetCurrentFile() const { return m_current_file; }
+  const std::string& GetCurrentFile() const override { return m_current_file; }
   int32_t GetPosition() const { return m_position; }
   void SetPosition(int32_t position) { m_position = position; }
   const std::deque<CCallFrame>& GetCallStack() const { return m_call_stack; }
@@ -169,11 +139,11 @@ class CVelmora {
   const CScriptCache& GetScripts() const { return m_scripts; }
   ScriptBlockPtr GetCurrentBlock() const { return m_current_block; }
   void EnqueueTag(ScriptBlockPtr block) { m_reserved_tags.push_back(std::move(block)); }
-  void Defer(DeferredCall call) { m_deferred_calls.push_back(std::move(call)); }
+  void Defer(DeferredCall call) override { m_deferred_calls.push_back(std::move(call)); }
   std::vector<std::string>& GetMacroFiles() { return m_macro_files; }
 
   // Fires an event-handler block; answers whether the frame goes on.
-  bool RunEventHandler(const CScriptBlock& block);
+  bool RunEventHandler(const CScriptBlock& block) override;
   bool RunEventHandler(const ScriptBlockPtr& block) { return !block || RunEventHandler(*block); }
 
   // A window button (a button id from the window); answers whether a
@@ -185,24 +155,26 @@ class CVelmora {
   void SwitchCommandSkip(bool on, bool forced);
   void SwitchControlSkip(bool on);
   void SwitchAvoid(bool on);
-  bool IsAutoMode() const { return m_auto_mode; }
+  bool IsAutoMode() const override { return m_auto_mode; }
   bool IsCommandSkip() const { return m_command_skip; }
   bool IsControlSkip() const { return m_control_skip; }
 
   // --- owned objects and services -----------------------------------------
-  CVelmoraVariables& GetVariables() { return *m_variables; }
+  CVelmoraVariables& GetVariables() override { return *m_variables; }
   const std::shared_ptr<CVelmoraVariables>& GetVariablesPtr() const { return m_variables; }
-  CVelmoraInput& GetInput() { return *m_input; }
+  CVelmoraInput& GetInput() override { return *m_input; }
   CVelmoraKeyConfig& GetKeyConfig() { return *m_key_config; }
   const CEngineServices& GetServices() const { return m_services; }
   const CEngineSettings& GetSettings() const { return m_settings; }
-  uint32_t GetNow() const { return m_now; }
+  uint32_t GetNow() const override { return m_now; }
   int32_t GetDebugMode() const { return m_debug_mode; }
   int32_t GetDebugLevel() const { return m_debug_level; }
   void SetDebugMode(int32_t mode) { m_debug_mode = mode; }
   void SetDebugLevel(int32_t level) { m_debug_level = level; }
   bool IsUtf8() const { return m_settings.utf8; }
-  int32_t GetEncoding() const;
+  int32_t GetEncoding() const override;
+  const std::shared_ptr<CFileFactory>& GetFiles() const override { return m_services.files; }
+  const std::string& GetSaveFolder() const override { return m_settings.save_path; }
   std::string& GetHookName(EHook hook) { return m_hooks[hook]; }
   // Calls the hook's Lua function when one is set; a failing hook is logged
   // as "[Lua] <what> <name>: <error>" and cleared.
@@ -215,18 +187,7 @@ class CVelmora {
 
   // The flow-control, play-mode and input tags read and write this state
   // directly; it is grouped here rather than hidden behind accessors.
-  struct CWaitConditions {
-    uint32_t time_limit = 0;
-    bool text_tween = false;
-    bool clear_tween = false;
-    bool sound = false;
-    std::string sound_channel;
-    bool video = false;
-    std::string video_id;
-    // The time limit was set by auto mode at a click wait (not by a wait tag).
-    bool auto_advance = false;
-    bool AnyFlag() const { return text_tween || clear_tween || sound || video; }
-  };
+  using CWaitConditions = ::velmora::CWaitConditions;
   struct CModes {
     bool auto_allowed = false;
     bool stop_by_click = true;
@@ -261,7 +222,7 @@ class CVelmora {
     std::map<int32_t, ScriptBlockPtr> push_once;
     std::map<int32_t, ScriptBlockPtr> push_repeat;
   };
-  CWaitConditions& GetWaitConditions() { return m_wait; }
+  CWaitConditions& GetWaitConditions() override { return m_wait; }
   CModes& GetModes() { return m_modes; }
   CRightClick& GetRightClick() { return m_right_click; }
   CEventSlots& GetEventSlots() { return m_events; }
@@ -272,7 +233,7 @@ class CVelmora {
   // Read history: (file, block index) pairs already shown.
   std::set<std::pair<std::string, int32_t>>& GetReadHistory() { return m_read_history; }
   // Layer pointer-event handlers held back while the screen is busy.
-  void QueueLayerEvent(ScriptBlockPtr block);
+  void QueueLayerEvent(ScriptBlockPtr block) override;
   bool IsRoleTriggered(int32_t role);
   bool IsRoleHeld(int32_t role);
 
@@ -286,7 +247,7 @@ class CVelmora {
   void TrackRead();
   void PublishSystemVariables();
   void LoadLineTags();
-  void VLog(int32_t level, std::string prefix, const char* format, va_list args);
+  void WriteLog(int32_t level, std::string prefix, const char* format, va_list args);
   std::string FormatTrace(const CScriptBlock& original, const CScriptBlock& prepared) const;
   void InvokeMacro(const CScriptBlock& block);
   void EnterHide();
@@ -296,6 +257,7 @@ class CVelmora {
 
   CEngineSettings m_settings;
   CEngineServices m_services;
+  std::vector<std::shared_ptr<IEngineSubsystem>> m_subsystems;
 
   // Owned objects, in the order the constructor creates them.
   std::shared_ptr<CVelmoraInput> m_input;

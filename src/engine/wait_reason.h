@@ -3,6 +3,7 @@
 // The input roles the frame loop tests are in input/velmora_key_config.h.
 
 #include <cstdint>
+#include <string>
 
 namespace velmora {
 
@@ -19,6 +20,21 @@ enum EWaitReason : int32_t {
   kWaitDialog = 9,
   kWaitRestoring = 13,
   kWaitEnded = 14,
+};
+
+// What a conditional or click wait is waiting for besides input; reset
+// together whenever the script runs again.
+struct CWaitConditions {
+  uint32_t time_limit = 0;
+  bool text_tween = false;
+  bool clear_tween = false;
+  bool sound = false;
+  std::string sound_channel;
+  bool video = false;
+  std::string video_id;
+  // The time limit was set by auto mode at a click wait (not by a wait tag).
+  bool auto_advance = false;
+  bool AnyFlag() const { return text_tween || clear_tween || sound || video; }
 };
 
 }  // namespace velmora

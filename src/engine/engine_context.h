@@ -1,0 +1,112 @@
+#pragma once
+// IEngineContext: the narrow view of the engine that a subsystem (layers,
+// animation, text, fonts, sound, video, ...) holds. Through it a subsystem
+// registers its tag handlers, reads and changes the wait state, fires or
+// holds back event handlers, defers work to the next frame, reports
+// messages, and reads the variables, the play modes, the frame clock and the
+// data set. It knows nothing of any subsystem, and subsystems know the engine
+// only through it, so their tags live in their own folders.
+//
+// IEngineSubsystem: what a subsystem offers the engine when it is attached
+// after the engine is built: its tags, and the service facades (engine_services.h)
+// through which the frame loop, the var tag and the Lua API reach it.
+
+#include <cstdarg>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/wait_reason.h"
+#include "script/script_block.h"
+
+namespace velmora {
+
+class CFileFactory;
+class CVelmoraInput;
+class CVelmoraVariables;
+struct CEngineServices;
+
+class IEngineContext {
+ public:
+  using TagHandler = std::function<void(const CScriptBlock& block, bool replaying)>;
+  using DeferredCall = std::function<void()>;
+
+  virtual ~IEngineContext() = default;
+
+  // --- tags ------------------------------------------------------------------
+  // Registers (or replaces) the handler of a tag name. Subsystems register
+  // their tags in the order of the tag index.
+  virtual void RegisterTag(std::string name, TagHandler handler) = 0;
+
+  // --- wait state ------------------------------------------------------------
+  virtual int32_t GetWaitReason() const = 0;
+  // Changes the reason with its side effects (hooks, glyph, saves, events).
+  virtual void SetWaitReason(int32_t reason) = 0;
+  // Previous := current, current := reason, with no side effects.
+  virtual void WriteWaitReason(int32_t reason) = 0;
+  // Back to the previous reason; fires the held-back layer events.
+  virtual void RestoreWaitReason() = 0;
+  virtual CWaitConditions& GetWaitConditions() = 0;
+
+  // --- events and deferred work ---------------------------------------------
+  // Fires a stored event-handler block; answers whether the frame goes on.
+  virtual bool RunEventHandler(const CScriptBlock& block) = 0;
+  // A layer pointer-event handler: fired at once while the script runs or
+  // waits at a click, stop or condition, otherwise held back until the next
+  // RestoreWaitReason.
+  virtual void QueueLayerEvent(ScriptBlockPtr block) = 0;
+  // Runs the call at the start of the next frame, before any script block.
+  virtual void Defer(DeferredCall call) = 0;
+
+  // --- messages --------------------------------------------------------------
+  // The engine's reporter. Formats are UTF-8 and converted by the engine to
+  // the script encoding; text arguments are in the script encoding already
+  // (names and text from scripts), so every line reaches the log in it.
+  virtual void VLog(int32_t level, const char* format, va_list args) = 0;
+  virtual void VReportTagError(int32_t level, const CScriptBlock& block, const char* format,
+                               va_list args) = 0;
+  void Log(int32_t level, const char* format, ...) __attribute__((format(printf, 3, 4))) {
+    va_list args;
+    va_start(args, format);
+    VLog(level, format, args);
+    va_end(args);
+  }
+  void ReportTagError(int32_t level, const CScriptBlock& block, const char* format, ...)
+      __attribute__((format(printf, 4, 5))) {
+    va_list args;
+    va_start(args, format);
+    VReportTagError(level, block, format, args);
+    va_end(args);
+  }
+
+  // --- state the subsystems read ---------------------------------------------
+  virtual CVelmoraVariables& GetVariables() = 0;
+  virtual CVelmoraInput& GetInput() = 0;
+  // Skipping of any kind (command skip, control skip, debug skip).
+  virtual bool IsSkipping() const = 0;
+  virtual bool IsAutoMode() const = 0;
+  // The frame clock in milliseconds (the virtual clock in headless runs).
+  virtual uint32_t GetNow() const = 0;
+  // The script and name encoding (storage/encoding.h codes).
+  virtual int32_t GetEncoding() const = 0;
+  // The data set's file factory (magic paths, loose files, packs).
+  virtual const std::shared_ptr<CFileFactory>& GetFiles() const = 0;
+  // The save folder (UTF-8), where screenshots and saved layers go.
+  virtual const std::string& GetSaveFolder() const = 0;
+  // The script file being executed (the default file of links and events).
+  virtual const std::string& GetCurrentFile() const = 0;
+};
+
+class IEngineSubsystem {
+ public:
+  virtual ~IEngineSubsystem() = default;
+
+  // Registers the subsystem's tags with `engine` and publishes the facades it
+  // answers into `services`. Called once, after the engine is constructed and
+  // before it boots; the engine keeps the subsystem alive until it is
+  // destroyed.
+  virtual void Attach(IEngineContext& engine, CEngineServices& services) = 0;
+};
+
+}  // namespace velmora
