@@ -65,8 +65,8 @@ TEST_F(EngineTest, DollarParametersAreEvaluated) {
   } cases[] = {
       {"$missing", "0"},  // created with 0
       {"\"$1 + 2\"", "3"},
-      {"\"$1 +\"", ""},  // invalid expression: empty
-      {"$$ref", "0"},    // ref holds 0, whose value is 0
+      {"\"$1 +\"", ""},                  // invalid expression: empty
+      {"$$ref", "0"},                    // ref holds 0, whose value is 0
       {"\"$'Round ' + 2\"", "Round 2"},  // apostrophes quote text
   };
   std::string script;

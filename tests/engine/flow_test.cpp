@@ -148,8 +148,8 @@ TEST_F(EngineTest, NestedConditionalsInsideLoops) {
       "  [/loop]\n"
       "[/loop][debugprint data=done]");
   RunFrames(1);
-  EXPECT_THAT(Printed(), ElementsAre("1", "1", "even", "even", "three", "three", "even", "even",
-                                     "done"));
+  EXPECT_THAT(Printed(),
+              ElementsAre("1", "1", "even", "even", "three", "three", "even", "even", "done"));
 }
 
 TEST_F(EngineTest, ScriptNamesWithoutExtensionAndPrecompiledScripts) {
@@ -176,8 +176,9 @@ TEST_F(EngineTest, ParseMessagesAreLoggedWithTheFileName) {
 TEST_F(EngineTest, WaitVariantsWithoutTheirSubsystemsDoNotWait) {
   // No sound channel and no video exist: those waits end at once; input=2
   // is skipped entirely while skipping.
-  Start("[wait se=voice][debugprint data=a][wait video=movie][debugprint data=b]"
-        "[skip unread=1][exec command=skip][wait input=2 time=100000][debugprint data=c]");
+  Start(
+      "[wait se=voice][debugprint data=a][wait video=movie][debugprint data=b]"
+      "[skip unread=1][exec command=skip][wait input=2 time=100000][debugprint data=c]");
   RunFrames(2);
   EXPECT_THAT(Printed(), ElementsAre("a", "b", "c"));
 }
@@ -191,9 +192,10 @@ TEST_F(EngineTest, TimedWaitWithInputEndsOnAClick) {
 }
 
 TEST_F(EngineTest, VarOperationsRunThroughTheEngine) {
-  Start("[var name=list system=explode source=\"a,b\\\\,c,,d\"]"
-        "[var name=joined system=implode source=list delimiter=\"/\"]"
-        "[var name=cut system=substr source=abcde position=2 length=4]");
+  Start(
+      "[var name=list system=explode source=\"a,b\\\\,c,,d\"]"
+      "[var name=joined system=implode source=list delimiter=\"/\"]"
+      "[var name=cut system=substr source=abcde position=2 length=4]");
   RunFrames(1);
   EXPECT_EQ(Var("list.size"), "4");
   EXPECT_EQ(Var("list.1"), "b,c");
@@ -209,9 +211,10 @@ namespace velmora {
 namespace {
 
 TEST_F(EngineTest, ResetRestartsTheScenarioAndClearsPlayVariables) {
-  Start("[var name=g.n data=\"$g.n + 1\"][var name=t.seen data=$g.n]"
-        "[if estimate=\"$g.n < 3\"][var name=x data=1][reset][/if]"
-        "[debugprint data=$x][debugprint data=$s.engineversion]");
+  Start(
+      "[var name=g.n data=\"$g.n + 1\"][var name=t.seen data=$g.n]"
+      "[if estimate=\"$g.n < 3\"][var name=x data=1][reset][/if]"
+      "[debugprint data=$x][debugprint data=$s.engineversion]");
   RunFrames(1);
   // Each reset cleared x; the third pass prints it as missing (0). System
   // variables survive a reset.
