@@ -44,8 +44,8 @@ void CVelmora::Update(uint32_t now) {
   std::vector<DeferredCall> deferred;
   deferred.swap(m_deferred_calls);
   for (DeferredCall& call : deferred) {
-    if (!call) return;  // an empty call is a program error: abandon the frame
-    call();
+    // An empty call has no work of its own; the calls after it still run.
+    if (call) call();
   }
 
   CallHook(kHookEnterFrame, "onEnterFrame");

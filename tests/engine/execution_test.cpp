@@ -101,6 +101,8 @@ namespace {
 TEST_F(EngineTest, DeferredCallsRunBeforeTheNextBlocks) {
   Start("[debugprint data=first][@][debugprint data=second]");
   RunFrames(1);
+  // An empty call has no work; the calls queued after it still run.
+  m_engine->Defer(nullptr);
   m_engine->Defer([this] { m_engine->GetVariables().SetString("t.order", "deferred"); });
   m_engine->Defer([this] { m_engine->SetWaitReason(kWaitRunning); });
   RunFrames(1);

@@ -88,12 +88,14 @@ namespace {
 TEST_F(EngineTest, FileTagCopiesDeletesAndReportsFaults) {
   WriteFile("data.bin", std::string(3 * 1048576 / 2, 'x') + "end");
   WriteFile("old.txt", "old");
+  std::filesystem::create_directory(m_dir / "empty");
   Start(
       "[file command=copy src=data.bin dst=copies/out.bin]"
       "[file command=copy src=nothing.bin dst=x.bin]"
       "[file command=copy src=data.bin dst=data.bin/inside]"
       "[file command=delete target=old.txt]"
-      "[file command=delete target=never.txt]");
+      "[file command=delete target=never.txt]"
+      "[file command=delete target=empty]");
   RunFrames(1);
   std::ifstream copied(m_dir / "copies" / "out.bin", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(copied)), std::istreambuf_iterator<char>());
@@ -103,6 +105,8 @@ TEST_F(EngineTest, FileTagCopiesDeletesAndReportsFaults) {
   EXPECT_TRUE(Logged("書き込み先ファイルが作成できません。"));
   EXPECT_FALSE(std::filesystem::exists(m_dir / "x.bin"));
   EXPECT_FALSE(std::filesystem::exists(m_dir / "old.txt"));
+  // Files only: an empty folder stays.
+  EXPECT_TRUE(std::filesystem::is_directory(m_dir / "empty"));
 }
 
 }  // namespace
@@ -121,13 +125,18 @@ TEST_F(EngineTest, CallNativeStoresWhatTheModuleReturns) {
         "[callnative module=echo.dll method=Echo param=xyz result=b]"
         "[callnative module=echo.so method=Nothing param=x result=c]"
         "[callnative module=echo.so method=Missing result=d]"
-        "[callnative module=nowhere.dll method=Echo result=e]");
+        "[callnative module=nowhere.dll method=Echo result=e]"
+        "[callnative module=echo.so method=Echo param=unstored]");
   RunFrames(1);
   EXPECT_EQ(Var("a"), "abc!");
   EXPECT_EQ(Var("b"), "xyz!");
   EXPECT_EQ(Var("c"), "");
   EXPECT_EQ(Var("d"), "");
   EXPECT_EQ(Var("e"), "");
+  // Without "result" the answer is not stored anywhere.
+  for (const auto& [name, value] : m_engine->GetVariables().GetMap()) {
+    EXPECT_NE(value.GetString(), "unstored!") << name;
+  }
 }
 
 }  // namespace
