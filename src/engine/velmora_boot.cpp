@@ -32,7 +32,8 @@ constexpr const char* kCopyright =
 
 void CVelmora::Boot(bool reset) {
   // 1. The boot file.
-  const std::string boot_file = m_settings.boot_file.empty() ? "main.iet" : m_settings.boot_file;
+  // An empty name (an empty BOOT= line) names no script: the start fails.
+  const std::string boot_file = m_settings.boot_file;
   // 2. Glyph, auto mode, touch hold, skipping.
   if (m_services.text) m_services.text->HideClickWaitGlyph();
   SwitchAutoMode(false, false);
@@ -123,7 +124,8 @@ void CVelmora::PublishSystemVariables() {
 }
 
 void CVelmora::LoadScript(std::string& name) {
-  if (m_scripts.Contains(name)) return;
+  // An empty name is no file (not the folder, nor a file named ".iet").
+  if (name.empty() || m_scripts.Contains(name)) return;
   const std::string with_extension = name + ".iet";
   if (m_scripts.Contains(with_extension)) {
     name = with_extension;
