@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "storage/file_factory.h"
 #include "storage/pack_index.h"
+#include "storage/pack_messages.h"
 #include "storage/velmora_pack_file.h"
 #include "storage_fixture.h"
 
@@ -371,6 +375,70 @@ TEST(PackIndex, BadPacksAreRejectedWithAFault) {
     EXPECT_FALSE(ReadPackIndex(source, "p.pfs", &error)) << c.label;
     EXPECT_NE(error.find(c.fault), std::string::npos) << c.label << ": " << error;
   }
+}
+
+// Collects the pack layer's messages while it lives.
+class CPackMessages {
+ public:
+  explicit CPackMessages(std::function<void()> also = nullptr) {
+    m_previous = SetPackMessageHandler([this, also](const TPackMessage& message) {
+      lines.push_back(message.ToText());
+      if (also) also();
+    });
+  }
+  ~CPackMessages() { SetPackMessageHandler(m_previous); }
+  std::vector<std::string> lines;
+
+ private:
+  PackMessageHandler m_previous;
+};
+
+TEST_F(PackTest, RefusedPacksAreNamedWithTheirFaultOnceAndStayRefusedWhole) {
+  WritePack("root.pfs", MakePack(6, {{"a.png", Bytes("base")}, {"b.png", Bytes("base b")}}));
+  // A patch cut short: its index is whole but its last entry runs past the
+  // end. Its other entry is good, but the patch is refused whole.
+  std::vector<uint8_t> patch;
+  std::string error;
+  ASSERT_FALSE(MakePack(9, {{"a.png", Bytes("patched")}, {"c.png", Bytes("new entry")}})
+                   .Build(patch, error));
+  patch.resize(patch.size() - 4);
+  WriteFile("root.pfs.001", patch);
+  WriteFile("root.pfs.003", {});  // an empty patch
+  WriteFile("data.pfs", Bytes("pfX0000"));
+  // Not packs, and not named as packs: tried by directory lookups in silence.
+  WriteFile("notes", Bytes("plain text"));
+  WriteFile("bgm/readme.txt", Bytes("a folder"));
+  SetRootPackPath("root.pfs");
+
+  // The handler may itself open files: it is called outside the archive lock.
+  CPackMessages messages([] { OpenAndRead("b.png"); });
+  EXPECT_EQ(OpenAndRead("a.png"), Bytes("base"));
+  EXPECT_FALSE(OpenAndRead("c.png"));
+  EXPECT_FALSE(OpenAndRead("data/x.png"));
+  EXPECT_FALSE(OpenAndRead("notes/x.png"));
+  EXPECT_FALSE(OpenAndRead("bgm/none.ogg"));
+  ASSERT_EQ(messages.lines.size(), 3u) << ::testing::PrintToString(messages.lines);
+  EXPECT_EQ(messages.lines[0].rfind("patch pack root.pfs.001 was not loaded: entry \"c.png\"", 0),
+            0u)
+      << messages.lines[0];
+  EXPECT_NE(messages.lines[0].find("outside"), std::string::npos) << messages.lines[0];
+  EXPECT_EQ(messages.lines[1].rfind("patch pack root.pfs.003 was not loaded: ", 0), 0u)
+      << messages.lines[1];
+  EXPECT_EQ(messages.lines[2], "pack data.pfs was not loaded: bad version (not a digit)");
+
+  // Said once; again after the cache is cleared, when the packs are read anew.
+  EXPECT_FALSE(OpenAndRead("data/y.png"));
+  EXPECT_EQ(messages.lines.size(), 3u);
+  ClearPackCache();
+  EXPECT_FALSE(OpenAndRead("data/z.png"));
+  EXPECT_EQ(messages.lines.size(), 6u);
+}
+
+TEST(PackMessage, NamesThePackInUtf8) {
+  const TPackMessage sjis{"\x83\x66\x81\x5B\x83\x5E.pfs", "bad magic", kEncodingShiftJis, false};
+  EXPECT_EQ(sjis.ToText(), "pack \xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF.pfs was not loaded: bad magic");
+  const TPackMessage patch{"root.pfs.002", "index block is truncated", kEncodingUtf8, true};
+  EXPECT_EQ(patch.ToText(), "patch pack root.pfs.002 was not loaded: index block is truncated");
 }
 
 TEST_F(PackTest, RejectedPackIsNotCached) {
