@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "storage/file_factory.h"
+#include "storage/file_system.h"
 #include "storage/pack_index.h"
 #include "storage/pack_messages.h"
 #include "storage/velmora_pack_file.h"
@@ -439,6 +440,45 @@ TEST(PackMessage, NamesThePackInUtf8) {
   EXPECT_EQ(sjis.ToText(), "pack \xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF.pfs was not loaded: bad magic");
   const TPackMessage patch{"root.pfs.002", "index block is truncated", kEncodingUtf8, true};
   EXPECT_EQ(patch.ToText(), "patch pack root.pfs.002 was not loaded: index block is truncated");
+}
+
+TEST_F(PackTest, EntriesStreamedFromFilesMatchEntriesHeldInMemory) {
+  // Larger than one copy chunk, so the scrambling goes on across chunks.
+  const std::vector<uint8_t> big = Pattern(kCopyChunkSize * 2 + 123, 5);
+  WriteFile("src/big.bin", big);
+  WriteFile("src/empty", {});
+  for (int version : {0, 2, 6, 9}) {
+    SCOPED_TRACE(version);
+    CPackWriter held(version);
+    held.Add("big.bin", big);
+    held.Add("empty", {});
+    CPackWriter streamed(version);
+    streamed.AddFile("big.bin", (m_dir / "src/big.bin").string(), big.size());
+    streamed.AddFile("empty", (m_dir / "src/empty").string(), 0);
+    std::vector<uint8_t> expected;
+    std::string error;
+    ASSERT_FALSE(held.Build(expected, error)) << error;
+    const std::string pack = "p" + std::to_string(version) + ".pfs";
+    ASSERT_FALSE(streamed.WriteFile((m_dir / pack).string(), error)) << error;
+    CFile file;
+    ASSERT_FALSE(file.Open(pack));
+    std::vector<uint8_t> written(static_cast<size_t>(file.GetSize()));
+    file.Read(written.data(), static_cast<int32_t>(written.size()));
+    EXPECT_TRUE(written == expected);
+    EXPECT_EQ(OpenAndRead(pack + "/big.bin"), big);
+  }
+}
+
+TEST_F(PackTest, FileThatChangedSizeLeavesNoPack) {
+  WriteFile("src/a.bin", Pattern(100));
+  for (uint64_t claimed : {50u, 200u}) {
+    CPackWriter writer(9);
+    writer.AddFile("a.bin", (m_dir / "src/a.bin").string(), claimed);
+    std::string error;
+    EXPECT_TRUE(writer.WriteFile((m_dir / "out.pfs").string(), error));
+    EXPECT_NE(error.find("a.bin: the file became"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "out.pfs"));
+  }
 }
 
 TEST_F(PackTest, RejectedPackIsNotCached) {
