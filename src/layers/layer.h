@@ -17,6 +17,7 @@
 namespace velmora {
 
 class ISurface;  // graphics/surface.h
+class CLayerSet;
 using SurfacePtr = std::shared_ptr<ISurface>;
 
 // Layer event kinds.
@@ -60,6 +61,9 @@ class ILayer : public virtual IDisplayObject {
   virtual void SetHandlerEnabled(int32_t kind, bool on) = 0;
   // Starts a drag at the current pointer position.
   virtual void BeginDrag() = 0;
+
+  // The layer as a tree node, or nullptr for a plain picture layer.
+  virtual CLayerSet* AsLayerSet() { return nullptr; }
 };
 
 using LayerPtr = std::shared_ptr<ILayer>;
