@@ -12,13 +12,12 @@
 #include <utility>
 
 #include "layers/display_object.h"
+#include "graphics/surface.h"
 #include "layers/geometry.h"
 
 namespace velmora {
 
-class ISurface;  // graphics/surface.h
 class CLayerSet;
-using SurfacePtr = std::shared_ptr<ISurface>;
 
 // Layer event kinds.
 enum ELayerEvent : int32_t {

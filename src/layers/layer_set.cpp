@@ -193,9 +193,8 @@ void CLayerSet::RenderIntermediate(const CMatrix2D& matrix, float alpha) {
     double height = 0;
     const TRectF clip = page.GetClip();
     if (m_intermediate_mask) {
-      const CSurfaceInfo info = m_factory->DescribeSurface(*m_intermediate_mask);
-      width = info.width;
-      height = info.height;
+      width = m_intermediate_mask->GetWidth();
+      height = m_intermediate_mask->GetHeight();
     } else if (clip.width > 0 && clip.height > 0) {
       origin_x = clip.left;
       origin_y = clip.top;
@@ -217,13 +216,15 @@ void CLayerSet::RenderIntermediate(const CMatrix2D& matrix, float alpha) {
     const auto h = static_cast<int32_t>(height);
     SurfacePtr surface = layer->GetSurface();
     if (surface) {
-      const CSurfaceInfo info = m_factory->DescribeSurface(*surface);
-      const bool fits = m_intermediate_mask ? (info.width == w && info.height == h)
-                                            : (info.width >= w && info.height >= h);
-      if (!fits || info.format != m_intermediate_mode) surface.reset();
+      const bool fits = m_intermediate_mask
+                            ? (surface->GetWidth() == w && surface->GetHeight() == h)
+                            : (surface->GetWidth() >= w && surface->GetHeight() >= h);
+      if (!fits || surface->GetFormat() != m_intermediate_mode) surface.reset();
     }
-    if (!surface) surface = m_factory->CreateRenderTarget(w, h, m_intermediate_mode);
-    if (!surface) return;
+    if (!surface) {
+      surface = m_factory->CreateSurface();
+      if (!surface || surface->Create(w, h, m_intermediate_mode, kSurfaceRenderTarget)) return;
+    }
     SurfacePtr previous = m_factory->GetRenderTarget();
     m_factory->SetRenderTarget(surface);
     m_factory->ClearTarget();

@@ -202,9 +202,8 @@ class CLayerSet : public ILayer {
   int32_t m_displayed_children = 0;
   int32_t m_edit_children = 0;
   std::array<LayerPtr, 2> m_intermediate;
-  int32_t m_intermediate_mode = kSurfaceAlpha;
+  int32_t m_intermediate_mode = kFormatAlpha;
   SurfacePtr m_intermediate_mask;
-  SurfacePtr m_intermediate_surface;
   uint32_t m_set_flags = 0;
   bool m_drawing_edit_page = false;
 };

@@ -14,10 +14,22 @@ EPixelOperation ParsePixelOperation(std::string_view mode) {
   return EPixelOperation::kNone;
 }
 
+bool LockPixelView(ISurface& surface, CPixelView& view) {
+  surface.Lock();
+  uint8_t* first = surface.GetRow(0);
+  if (first == nullptr || surface.GetWidth() <= 0) return false;
+  view.pixels = first;
+  view.width = surface.GetWidth();
+  view.height = surface.GetHeight();
+  view.format = surface.GetFormat();
+  view.pitch = view.height > 1 ? surface.GetRow(1) - first : surface.GetPitch();
+  return true;
+}
+
 namespace {
 
 bool IsColorView(const CPixelView& view) {
-  return view.pixels != nullptr && view.format != kSurfaceGrey && view.width > 0 &&
+  return view.pixels != nullptr && view.format != kFormatGrey && view.width > 0 &&
          view.height > 0 && view.pitch >= view.width * 4;
 }
 
@@ -32,7 +44,7 @@ void ApplyPixelOperation(EPixelOperation operation, uint32_t color, CPixelView& 
   const uint8_t cr = (color >> 16) & 0xFF;
   const uint8_t ca = (color >> 24) & 0xFF;
   for (int32_t y = 0; y < target.height; ++y) {
-    uint8_t* p = target.pixels + static_cast<ptrdiff_t>(y) * target.pitch;
+    uint8_t* p = target.pixels + y * target.pitch;
     for (int32_t x = 0; x < target.width; ++x, p += 4) {
       switch (operation) {
         case EPixelOperation::kNegative:
@@ -77,8 +89,8 @@ void BlendPixels(const CPixelView& image, int32_t left, int32_t top, CPixelView&
   const int64_t y0 = std::max<int64_t>(0, top);
   const int64_t x1 = std::min<int64_t>(target.width, static_cast<int64_t>(left) + image.width);
   const int64_t y1 = std::min<int64_t>(target.height, static_cast<int64_t>(top) + image.height);
-  const bool image_alpha = image.format == kSurfaceAlpha;
-  const bool target_alpha = target.format == kSurfaceAlpha;
+  const bool image_alpha = image.format == kFormatAlpha;
+  const bool target_alpha = target.format == kFormatAlpha;
   for (int64_t y = y0; y < y1; ++y) {
     const uint8_t* s = image.pixels + (y - top) * image.pitch + (x0 - left) * 4;
     uint8_t* d = target.pixels + y * target.pitch + x0 * 4;

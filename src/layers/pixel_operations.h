@@ -6,9 +6,23 @@
 #include <cstdint>
 #include <string_view>
 
-#include "layers/layer_factory.h"
+#include "graphics/surface.h"
 
 namespace velmora {
+
+// A surface's pixels while they are worked on: rows `pitch` bytes apart,
+// one byte per pixel in format 0, else four (B, G, R, A).
+struct CPixelView {
+  uint8_t* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int64_t pitch = 0;
+  int32_t format = kFormatAlpha;
+};
+
+// Locks the surface and describes its pixels; false when it has none (the
+// image cannot be written or read).
+bool LockPixelView(ISurface& surface, CPixelView& view);
 
 enum class EPixelOperation { kNone, kNegative, kGray, kSepia, kAdd, kMultiply, kBlend };
 

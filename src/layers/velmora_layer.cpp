@@ -141,7 +141,7 @@ std::string CVelmoraLayer::EditPixels(const CParameterMap& parameters) {
     if (!surface) return animation ? kFrameWithoutSurface : kNoSurface;
     if (m_source && m_source->IsShared(*surface)) {
       // Other layers show the cached image: work on a private copy.
-      SurfacePtr copy = m_factory->CopySurface(*surface);
+      SurfacePtr copy = CopySurface(m_factory.get(), *surface);
       if (!copy) return animation ? kFrameNotEditable : kNotEditable;
       if (m_kind == kLayerPicture) {
         for (const LayerPtr& content : m_contents) {
@@ -153,7 +153,7 @@ std::string CVelmoraLayer::EditPixels(const CParameterMap& parameters) {
       surface = std::move(copy);
     }
     CPixelView view;
-    if (!m_factory->LockPixels(*surface, view)) {
+    if (!LockPixelView(*surface, view)) {
       return animation ? kFrameNotEditable : kNotEditable;
     }
     if (operation == EPixelOperation::kBlend) {
@@ -161,7 +161,7 @@ std::string CVelmoraLayer::EditPixels(const CParameterMap& parameters) {
       SurfacePtr image = m_source->Bind(text("file"));
       if (!image) return kFileNotFound;
       CPixelView image_view;
-      const bool readable = m_factory->LockPixels(*image, image_view);
+      const bool readable = LockPixelView(*image, image_view);
       if (readable) {
         BlendPixels(image_view, ParseScriptInt(std::string(text("left"))),
                     ParseScriptInt(std::string(text("top"))), view);

@@ -3,8 +3,6 @@
 // cache: a picture layer that keeps its settings and counts its draws, plain
 // memory surfaces, and an image source with named images.
 //
-// The tree only passes surfaces around, so a fake surface travels as an
-// opaque ISurface pointer that shares ownership with it.
 
 #include <array>
 #include <cstdint>
@@ -17,39 +15,23 @@
 
 namespace velmora {
 
-struct CFakeSurface {
-  int32_t width = 0;
-  int32_t height = 0;
-  int32_t format = kSurfaceAlpha;
-  bool render_target = false;
-  bool lockable = true;
-  std::vector<uint8_t> pixels;
+inline SurfacePtr MakeSurface(int32_t w, int32_t h, int32_t format, uint32_t color) {
+  auto surface = std::make_shared<CSurface>();
+  surface->Create(w, h, format, 0);
+  surface->Fill(color);
+  return surface;
+}
 
-  uint32_t Pixel(int32_t x, int32_t y) const {
-    const size_t at = (static_cast<size_t>(y) * width + x) * 4;
-    return pixels[at] | pixels[at + 1] << 8 | pixels[at + 2] << 16 |
-           static_cast<uint32_t>(pixels[at + 3]) << 24;
-  }
+// A surface whose pixels cannot be reached (as a texture that is not
+// lockable).
+class CUnreadableSurface : public CSurface {
+ public:
+  uint8_t* GetRow(int32_t) override { return nullptr; }
+  const uint8_t* GetRow(int32_t) const override { return nullptr; }
 };
 
-inline SurfacePtr AsSurface(const std::shared_ptr<CFakeSurface>& fake) {
-  return SurfacePtr(fake, reinterpret_cast<ISurface*>(fake.get()));
-}
-inline CFakeSurface& Fake(const ISurface& surface) {
-  return *reinterpret_cast<CFakeSurface*>(const_cast<ISurface*>(&surface));
-}
-
-inline SurfacePtr MakeFakeSurface(int32_t w, int32_t h, int32_t format, uint32_t color) {
-  auto fake = std::make_shared<CFakeSurface>();
-  fake->width = w;
-  fake->height = h;
-  fake->format = format;
-  const size_t bpp = format == kSurfaceGrey ? 1 : 4;
-  fake->pixels.resize(static_cast<size_t>(w) * h * bpp);
-  for (size_t i = 0; i < fake->pixels.size(); i += bpp) {
-    for (size_t b = 0; b < bpp; ++b) fake->pixels[i + b] = (color >> (8 * b)) & 0xFF;
-  }
-  return AsSurface(fake);
+inline uint32_t PixelAt(const SurfacePtr& surface, int32_t x, int32_t y) {
+  return static_cast<uint32_t>(surface->GetPixel(x, y));
 }
 
 // A picture layer that records what it is given and how often it is drawn.
@@ -67,9 +49,11 @@ class CFakePicture : public ILayer, public CDisplayObject {
     }
     return clone;
   }
-  float GetWidth() const override { return m_surface ? static_cast<float>(Fake(*m_surface).width) : 0; }
+  float GetWidth() const override {
+    return m_surface ? static_cast<float>(m_surface->GetWidth()) : 0;
+  }
   float GetHeight() const override {
-    return m_surface ? static_cast<float>(Fake(*m_surface).height) : 0;
+    return m_surface ? static_cast<float>(m_surface->GetHeight()) : 0;
   }
   float GetRight() const override { return GetLeft() + GetWidth() - 1; }
   float GetBottom() const override { return GetTop() + GetHeight() - 1; }
@@ -122,36 +106,18 @@ class CFakePicture : public ILayer, public CDisplayObject {
 class CFakeFactory : public ILayerFactory {
  public:
   LayerPtr CreateLayer() override { return std::make_shared<CFakePicture>(); }
-  SurfacePtr CreateFilledSurface(int32_t w, int32_t h, int32_t format, uint32_t color) override {
+  SurfacePtr CreateSurface() override {
     ++surfaces_made;
-    return MakeFakeSurface(w, h, format, color);
-  }
-  SurfacePtr CreateRenderTarget(int32_t w, int32_t h, int32_t format) override {
-    ++targets_made;
-    SurfacePtr s = MakeFakeSurface(w, h, format, 0);
-    Fake(*s).render_target = true;
-    return s;
+    return std::make_shared<CSurface>();
   }
   SurfacePtr GetRenderTarget() override { return m_target; }
   void SetRenderTarget(SurfacePtr target) override { m_target = std::move(target); }
-  void ClearTarget() override { ++clears; }
-  CSurfaceInfo DescribeSurface(const ISurface& s) override {
-    return {Fake(s).width, Fake(s).height, Fake(s).format};
-  }
-  SurfacePtr CopySurface(const ISurface& s) override {
-    auto copy = std::make_shared<CFakeSurface>(Fake(s));
-    return AsSurface(copy);
-  }
-  bool LockPixels(ISurface& s, CPixelView& view) override {
-    CFakeSurface& f = Fake(s);
-    if (!f.lockable || f.pixels.empty()) return false;
-    view = {f.pixels.data(), f.width, f.height, f.width * (f.format == kSurfaceGrey ? 1 : 4),
-            f.format};
-    return true;
+  void ClearTarget() override {
+    ++clears;
+    if (m_target) m_target->Clear();
   }
 
   int surfaces_made = 0;
-  int targets_made = 0;
   int clears = 0;
 
  private:

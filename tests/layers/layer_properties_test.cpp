@@ -148,12 +148,12 @@ TEST(PixelOperationTest, PerPixelModes) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> pixels = c.in;
-    CPixelView view{pixels.data(), 1, 1, 4, kSurfaceAlpha};
+    CPixelView view{pixels.data(), 1, 1, 4, kFormatAlpha};
     ApplyPixelOperation(ParsePixelOperation(c.mode), c.color, view);
     EXPECT_EQ(pixels, c.out) << c.mode;
   }
   std::vector<uint8_t> grey{9};
-  CPixelView view{grey.data(), 1, 1, 1, kSurfaceGrey};
+  CPixelView view{grey.data(), 1, 1, 1, kFormatGrey};
   ApplyPixelOperation(EPixelOperation::kNegative, 0, view);
   EXPECT_EQ(grey[0], 9) << "one-byte images are left alone";
 }
@@ -168,15 +168,15 @@ TEST(PixelOperationTest, BlendByFormatsAndClipped) {
     std::vector<uint8_t> out;
   };
   const std::vector<Case> cases = {
-      {"opaque onto opaque", kSurfaceOpaque, kSurfaceOpaque, Pixel(1, 2, 3, 4),
+      {"opaque onto opaque", kFormatOpaque, kFormatOpaque, Pixel(1, 2, 3, 4),
        Pixel(9, 9, 9, 255), Pixel(1, 2, 3, 4)},
-      {"alpha onto opaque", kSurfaceAlpha, kSurfaceOpaque, Pixel(255, 0, 100, 128),
+      {"alpha onto opaque", kFormatAlpha, kFormatOpaque, Pixel(255, 0, 100, 128),
        Pixel(0, 255, 100, 255), Pixel(127, 127, 100, 255)},
-      {"transparent onto opaque", kSurfaceAlpha, kSurfaceOpaque, Pixel(255, 0, 0, 0),
+      {"transparent onto opaque", kFormatAlpha, kFormatOpaque, Pixel(255, 0, 0, 0),
        Pixel(5, 5, 5, 255), Pixel(5, 5, 5, 255)},
-      {"opaque onto alpha", kSurfaceOpaque, kSurfaceAlpha, Pixel(1, 2, 3, 0), Pixel(9, 9, 9, 0),
+      {"opaque onto alpha", kFormatOpaque, kFormatAlpha, Pixel(1, 2, 3, 0), Pixel(9, 9, 9, 0),
        Pixel(1, 2, 3, 255)},
-      {"alpha onto transparent", kSurfaceAlpha, kSurfaceAlpha, Pixel(200, 100, 50, 128),
+      {"alpha onto transparent", kFormatAlpha, kFormatAlpha, Pixel(200, 100, 50, 128),
        Pixel(9, 9, 9, 0), Pixel(200, 100, 50, 128)},
   };
   for (const Case& c : cases) {
@@ -190,8 +190,8 @@ TEST(PixelOperationTest, BlendByFormatsAndClipped) {
   // Clipped to the target on every side.
   std::vector<uint8_t> image(3 * 3 * 4, 7);
   std::vector<uint8_t> target(2 * 2 * 4, 0);
-  CPixelView image_view{image.data(), 3, 3, 12, kSurfaceOpaque};
-  CPixelView target_view{target.data(), 2, 2, 8, kSurfaceOpaque};
+  CPixelView image_view{image.data(), 3, 3, 12, kFormatOpaque};
+  CPixelView target_view{target.data(), 2, 2, 8, kFormatOpaque};
   BlendPixels(image_view, 1, -2, target_view);
   EXPECT_EQ(target, (std::vector<uint8_t>{0, 0, 0, 0, 7, 7, 7, 7, 0, 0, 0, 0, 0, 0, 0, 0}));
   BlendPixels(image_view, -100, 100000, target_view);  // wholly outside
@@ -209,14 +209,14 @@ class EditPixelsTest : public ::testing::Test {
 };
 
 TEST_F(EditPixelsTest, CachedImagesAreCopiedBeforeTheEdit) {
-  m_images->images["bg"] = MakeFakeSurface(2, 2, kSurfaceOpaque, 0xFFFF0000);
+  m_images->images["bg"] = MakeSurface(2, 2, kFormatOpaque, 0xFFFF0000);
   SurfacePtr cached = m_images->Bind("bg");
   VelmoraLayerPtr a = PictureOf(cached);
   VelmoraLayerPtr b = PictureOf(cached);
   EXPECT_EQ(a->EditPixels({{"mode", "gray"}}), "");
   EXPECT_NE(a->GetSurface(), cached);
-  EXPECT_EQ(Fake(*a->GetSurface()).Pixel(0, 0), 0xFF4C4C4Cu);
-  EXPECT_EQ(Fake(*b->GetSurface()).Pixel(0, 0), 0xFFFF0000u) << "the other layer is unchanged";
+  EXPECT_EQ(PixelAt(a->GetSurface(), 0, 0), 0xFF4C4C4Cu);
+  EXPECT_EQ(PixelAt(b->GetSurface(), 0, 0), 0xFFFF0000u) << "the other layer is unchanged";
   // A private image is edited in place.
   SurfacePtr mine = a->GetSurface();
   EXPECT_EQ(a->EditPixels({{"mode", "negative"}}), "");
@@ -226,32 +226,34 @@ TEST_F(EditPixelsTest, CachedImagesAreCopiedBeforeTheEdit) {
 TEST_F(EditPixelsTest, Errors) {
   VelmoraLayerPtr empty = PictureOf(nullptr);
   EXPECT_EQ(empty->EditPixels({{"mode", "gray"}}), "このレイヤーにはサーフェイスがありません。");
-  SurfacePtr locked = MakeFakeSurface(1, 1, kSurfaceOpaque, 0);
-  Fake(*locked).lockable = false;
+  auto locked = std::make_shared<CUnreadableSurface>();
+  locked->Create(1, 1, kFormatOpaque, 0);
   EXPECT_EQ(PictureOf(locked)->EditPixels({{"mode", "gray"}}),
             "このレイヤーはピクセル操作できません。");
-  VelmoraLayerPtr layer = PictureOf(MakeFakeSurface(2, 2, kSurfaceOpaque, 0xFF000000));
+  VelmoraLayerPtr layer = PictureOf(MakeSurface(2, 2, kFormatOpaque, 0xFF000000));
   EXPECT_EQ(layer->EditPixels({{"mode", "blend"}, {"file", "none"}}),
             "指定されたファイルは見つからないか、非対応形式です。");
-  m_images->images["stamp"] = MakeFakeSurface(1, 1, kSurfaceOpaque, 0xFF0000FF);
+  m_images->images["stamp"] = MakeSurface(1, 1, kFormatOpaque, 0xFF0000FF);
   EXPECT_EQ(layer->EditPixels({{"mode", "blend"}, {"file", "stamp"}, {"left", "1"}}), "");
-  EXPECT_EQ(Fake(*layer->GetSurface()).Pixel(1, 0), 0xFF0000FFu);
-  EXPECT_EQ(Fake(*layer->GetSurface()).Pixel(0, 0), 0xFF000000u);
+  EXPECT_EQ(PixelAt(layer->GetSurface(), 1, 0), 0xFF0000FFu);
+  EXPECT_EQ(PixelAt(layer->GetSurface(), 0, 0), 0xFF000000u);
   EXPECT_EQ(m_images->binds["stamp"], 0) << "bound and released";
-  Fake(*m_images->images["stamp"]).lockable = false;
+  auto unreadable = std::make_shared<CUnreadableSurface>();
+  unreadable->Create(1, 1, kFormatOpaque, 0);
+  m_images->images["stamp"] = unreadable;
   EXPECT_NE(layer->EditPixels({{"mode", "blend"}, {"file", "stamp"}}).find("economize"),
             std::string::npos);
 
   // Animations check every frame.
   auto animation = std::make_shared<CAnimationLayer>(nullptr);
   auto good = std::make_shared<CFakePicture>();
-  good->SetSurface(MakeFakeSurface(1, 1, kSurfaceOpaque, 0xFF000000));
+  good->SetSurface(MakeSurface(1, 1, kFormatOpaque, 0xFF000000));
   animation->ResetFrames(good);
   animation->SetFrame(100, std::make_shared<CFakePicture>());
   CVelmoraLayer wrapper(m_factory, m_images, animation, false);
   EXPECT_EQ(wrapper.EditPixels({{"mode", "negative"}}),
             "このアニメーションレイヤーにはサーフェイスが含まれていないフレームがあります。");
-  EXPECT_EQ(Fake(*good->GetSurface()).Pixel(0, 0), 0xFFFFFFFFu) << "earlier frames keep changes";
+  EXPECT_EQ(PixelAt(good->GetSurface(), 0, 0), 0xFFFFFFFFu) << "earlier frames keep changes";
   CVelmoraLayer container(m_factory, m_images);
   EXPECT_EQ(container.EditPixels({{"mode", "gray"}}), "このレイヤーにはサーフェイスがありません。");
 }

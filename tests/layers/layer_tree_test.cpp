@@ -18,7 +18,7 @@ class LayerTreeTest : public ::testing::Test {
   // A picture layer of w x h wrapped in a tree node, named for the draw log.
   VelmoraLayerPtr Picture(const std::string& name, int32_t w = 10, int32_t h = 10) {
     auto picture = std::make_shared<CFakePicture>();
-    picture->SetSurface(MakeFakeSurface(w, h, kSurfaceOpaque, 0xFF000000));
+    picture->SetSurface(MakeSurface(w, h, kFormatOpaque, 0xFF000000));
     picture->name = name;
     picture->draw_log = &m_drawn;
     return std::make_shared<CVelmoraLayer>(m_factory, m_images, picture, true);
@@ -290,10 +290,11 @@ TEST_F(LayerTreeTest, OffScreenRenderingRebuildsOnlyOnChange) {
   box->SetIntermediateRender(true);
   Frame();
   ASSERT_NE(box->GetSurface(), nullptr);
-  EXPECT_EQ(Fake(*box->GetSurface()).width, 20);
-  EXPECT_EQ(Fake(*box->GetSurface()).height, 10);
+  EXPECT_EQ(box->GetSurface()->GetWidth(), 20);
+  EXPECT_EQ(box->GetSurface()->GetHeight(), 10);
   EXPECT_EQ(m_drawn, std::vector<std::string>{"p"}) << "the child is drawn off screen";
-  EXPECT_EQ(m_factory->targets_made, 1);
+  EXPECT_EQ(m_factory->surfaces_made, 1);
+  EXPECT_EQ(box->GetSurface()->GetFlags(), kSurfaceRenderTarget);
   EXPECT_EQ(m_factory->GetRenderTarget(), nullptr) << "the target is restored";
 
   Frame();
@@ -303,13 +304,13 @@ TEST_F(LayerTreeTest, OffScreenRenderingRebuildsOnlyOnChange) {
   box->FindChild("p")->SetLeft(3);
   Frame();
   EXPECT_EQ(m_drawn, std::vector<std::string>{"p"});
-  EXPECT_EQ(m_factory->targets_made, 2) << "grown to 23 wide";
+  EXPECT_EQ(m_factory->surfaces_made, 2) << "grown to 23 wide";
 
   // A mask fixes the size.
-  box->SetMask(MakeFakeSurface(8, 4, kSurfaceGrey, 0xFF));
+  box->SetMask(MakeSurface(8, 4, kFormatGrey, 0xFF));
   Frame();
-  EXPECT_EQ(Fake(*box->GetSurface()).width, 8);
-  EXPECT_EQ(Fake(*box->GetSurface()).height, 4);
+  EXPECT_EQ(box->GetSurface()->GetWidth(), 8);
+  EXPECT_EQ(box->GetSurface()->GetHeight(), 4);
   box->SetIntermediateRender(false);
   Frame();
   EXPECT_EQ(m_drawn, std::vector<std::string>{"p"});
