@@ -270,6 +270,7 @@ bool CPsdLoader::Decode(ISurface& surface, const uint8_t* data, size_t size, std
   CReader in(data, size);
   CHeader header;
   if (const char* why = ReadHeader(in, header)) return LoadFailed(error, why);
+  if (header.width == 0 || header.height == 0) return LoadFailed(error, "PSD: empty image");
   in.SkipSection();  // layer and mask information
   const uint16_t compression = in.U16();
   if (in.Failed()) return LoadFailed(error, "PSD: file is truncated");

@@ -232,3 +232,47 @@ TEST_F(LoadFileTest, NameRules) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Writes the seed files of the image fuzz targets (fuzz/corpus/<target>/).
+// Run by hand: graphics_tests --gtest_also_run_disabled_tests
+// --gtest_filter='*WriteFuzzSeeds*'.
+TEST(FuzzSeeds, DISABLED_WriteFuzzSeeds) {
+  using namespace testing_images;
+  const std::filesystem::path corpus = std::filesystem::path(VELMORA_SOURCE_DIR) / "fuzz" / "corpus";
+  auto write = [&](const char* target, const char* name, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(corpus / target);
+    std::ofstream(corpus / target / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  CPngSpec rgb = Spec(3, 2, PNG_COLOR_TYPE_RGB, 8, std::vector<uint8_t>(18, 40));
+  rgb.texts = {{"Title", "seed"}};
+  write("png_loader", "rgb_text.png", EncodePng(rgb));
+  write("png_loader", "palette_trns.png", EncodePng(Spec(2, 2, PNG_COLOR_TYPE_PALETTE, 4, {0x01, 0x10}, {{1, 2, 3}, {4, 5, 6}}, {0})));
+  write("png_loader", "grey2.png", EncodePng(Spec(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0x1B})));
+  CPngSpec interlaced = Spec(3, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 16, std::vector<uint8_t>(36, 9));
+  interlaced.interlaced = true;
+  write("png_loader", "grey_alpha16_interlaced.png", EncodePng(interlaced));
+  write("png_loader", "rgba.png", EncodePng(Spec(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8})));
+  const auto colour = EncodeJpeg(8, 8, 3, Solid(8, 8, {200, 100, 50}), 50);
+  const auto grey = EncodeJpeg(8, 8, 1, Solid(8, 8, {77}), 50);
+  write("jpeg_loader", "colour.jpg", colour);
+  write("jpeg_loader", "grey.jpg", grey);
+  // Both halves of one size: the target splits its input in the middle.
+  const size_t half = std::max(colour.size(), grey.size());
+  std::vector<uint8_t> pair = colour;
+  pair.resize(half, 0);
+  pair.insert(pair.end(), grey.begin(), grey.end());
+  pair.resize(half * 2, 0);
+  write("jpeg_loader", "pair.bin", pair);
+  write("psd_loader", "raw4.psd", RawPsd(4, 2, 1, {255, 9, 127, 9, 200, 9, 128, 0}));
+  write("psd_loader", "rle3.psd", RlePsd(3, 4, 1, {{3, 1, 2, 3, 4}, {128, 253, 0x22}, {247, 0x33}}));
+  CPsdLayerSpec back{"back", 0, 0, 2, 1, "norm", 255, {{0, {10, 11}}, {1, {20, 21}}, {2, {30, 31}}}};
+  CPsdLayerSpec glow{"glow", 1, 2, 1, 1, "scrn", 128, {{-1, {0x80}}, {0, {255}}, {1, {127}}, {2, {200}}}};
+  write("psd_loader", "layers.psd", LayeredPsd(4, 3, {back, glow}));
+}
+
+}  // namespace
+}  // namespace velmora
