@@ -113,13 +113,20 @@ void CSoundManager::SetChannelPan(int32_t id, int32_t pan, int32_t ms) {
   auto setter = [this, id](int value) {
     if (ISoundPlayer* target = GetPlayer(id)) target->SetPan(value);
   };
-  it->second.tweens[kPanTween] = m_fader->Start(player->GetPan(), pan, static_cast<uint32_t>(ms),
-                                                setter, [this, id] {
-                                                  auto channel = m_channels.find(id);
-                                                  if (channel != m_channels.end()) {
-                                                    channel->second.tweens.erase(kPanTween);
-                                                  }
-                                                });
+  auto done = [this, id] {
+    auto channel = m_channels.find(id);
+    if (channel != m_channels.end()) channel->second.tweens.erase(kPanTween);
+  };
+  const int32_t tween =
+      m_fader->Start(player->GetPan(), pan, static_cast<uint32_t>(ms), setter, std::move(done));
+  Remember(id, kPanTween, tween);
+}
+
+void CSoundManager::Remember(int32_t id, int32_t key, int32_t tween) {
+  // A fade that ended at once has already run its action (which may have
+  // removed the channel).
+  auto it = m_channels.find(id);
+  if (tween != 0 && it != m_channels.end()) it->second.tweens[key] = tween;
 }
 
 void CSoundManager::FadeLayer(int32_t id, int32_t key, int32_t to, int32_t ms,
@@ -146,8 +153,9 @@ void CSoundManager::FadeLayer(int32_t id, int32_t key, int32_t to, int32_t ms,
     channel->second.tweens.erase(key);
     if (then) then();
   };
-  it->second.tweens[key] =
+  const int32_t tween =
       m_fader->Start(from, to, static_cast<uint32_t>(ms), std::move(setter), std::move(done));
+  Remember(id, key, tween);
 }
 
 void CSoundManager::StopTween(CSoundObject& channel, int32_t key) {

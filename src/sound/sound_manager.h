@@ -87,6 +87,8 @@ class CSoundManager {
   // Fades layer `key` from its value to `to`; `then` runs at the end.
   void FadeLayer(int32_t id, int32_t key, int32_t to, int32_t ms, std::function<void()> then);
   void RemoveChannel(int32_t id);
+  // Keeps a started fade's identifier with its channel.
+  void Remember(int32_t id, int32_t key, int32_t tween);
 
   std::shared_ptr<ISoundPlayerFactory> m_players;
   std::shared_ptr<CSoundLoaders> m_loaders;
