@@ -2,6 +2,7 @@
 
 #include "app/app_engine_host.h"
 #include "app/dynamic_variables.h"
+#include "app/engine_assembly.h"
 #include "app/event_input_device.h"
 #include "app/variable_dump.h"
 #include "engine/velmora.h"
@@ -68,7 +69,11 @@ bool CEngineWindow::Create(const CMainWindowParameters& parameters) {
   services.files = std::make_shared<CVelmoraPackFileFactory>();
   services.host = m_host;
   services.input_device = m_device;
-  m_engine = std::make_unique<CVelmora>(SettingsFromStartup(), std::move(services));
+  CSubsystemSources sources;
+  sources.platform = &m_platform;
+  sources.window = m_window.get();
+  sources.headless = m_options.headless;
+  m_engine = AssembleEngine(SettingsFromStartup(), std::move(services), sources);
   m_engine->Boot(false);
   // Boot loads the boot script under its cache name; a missing one is not cached.
   return !m_engine->GetScripts().Contains(m_engine->GetCurrentFile());

@@ -59,4 +59,16 @@ std::map<std::string, std::string> CEngineVarTagHost::GetApplicationArguments() 
   return m_engine.GetSettings().arguments;
 }
 
+// The services are read at each query: subsystems attached after the var tag
+// was registered are found too.
+IStageService* CEngineVarTagHost::GetStage() { return m_engine.GetServices().stage.get(); }
+
+IMessageText* CEngineVarTagHost::GetMessageText() { return m_engine.GetServices().text.get(); }
+
+IBacklogService* CEngineVarTagHost::GetBacklog() { return m_engine.GetServices().backlog.get(); }
+
+ISoundService* CEngineVarTagHost::GetSound() { return m_engine.GetServices().sound.get(); }
+
+IFontCacheService* CEngineVarTagHost::GetFonts() { return m_engine.GetServices().font_cache.get(); }
+
 }  // namespace velmora

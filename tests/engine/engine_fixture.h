@@ -88,6 +88,7 @@ class EngineTest : public ::testing::Test {
     services.host = m_host;
     services.input_device = m_device;
     m_engine = std::make_unique<CVelmora>(settings, services);
+    for (const auto& subsystem : m_subsystems) m_engine->Attach(subsystem);
     m_engine->Boot(false);
   }
 
@@ -131,6 +132,8 @@ class EngineTest : public ::testing::Test {
   std::filesystem::path m_dir;
   std::shared_ptr<CRecordingHost> m_host = std::make_shared<CRecordingHost>();
   std::shared_ptr<CFakeInputDevice> m_device = std::make_shared<CFakeInputDevice>();
+  // Attached by Start before the engine boots.
+  std::vector<std::shared_ptr<IEngineSubsystem>> m_subsystems;
   std::unique_ptr<CVelmora> m_engine;
   int64_t m_frame = 0;
 };
