@@ -22,17 +22,12 @@ class CTestTweenTags final : public IEngineSubsystem {
       : m_animation(std::move(animation)) {}
 
   void Attach(IEngineContext& engine, CEngineServices&) override {
-    engine.RegisterTag("testtween", [this, &engine](const CScriptBlock& block, bool) {
+    engine.RegisterTag("testtween", [this, &engine](const CScriptBlock& block, bool replaying) {
       const std::string name = block.GetString("name");
       auto tween = std::make_unique<TTween<int>>(
           block.GetReal("from"), block.GetReal("to"), static_cast<uint32_t>(block.GetInt("time")),
           [&engine, name](int value) { engine.GetVariables().SetInt(name, value); });
-      if (block.GetBool("sync", false)) {
-        tween->SetOnFinish([&engine] {
-          if (engine.GetWaitReason() == kWaitCondition) engine.SetWaitReason(kWaitRunning);
-        });
-        engine.SetWaitReason(kWaitCondition);
-      }
+      if (block.GetBool("sync", false)) tween->SetOnFinish(m_animation->BeginSyncWait(replaying));
       m_animation->GetTweens().Register(std::move(tween));
     });
   }

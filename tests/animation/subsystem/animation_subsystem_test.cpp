@@ -54,6 +54,35 @@ TEST_F(AnimatedEngineTest, SyncTweenResumesTheScriptInTheFrameItEnds) {
   EXPECT_EQ(m_engine->GetWaitReason(), kWaitStop);
 }
 
+TEST_F(AnimatedEngineTest, SyncWaitEndsWhenTheScriptIsBackInIt) {
+  StartAnimated("[testtween name=x from=0 to=10 time=100 sync=1][debugprint data=$x][stop]");
+  RunFrames(3);
+  // Hide mode entered from the tween wait; the tween ends meanwhile.
+  m_engine->SetWaitReason(kWaitHide);
+  RunFrames(10);
+  EXPECT_EQ(Var("x"), "10");
+  EXPECT_TRUE(Printed().empty());
+  EXPECT_EQ(m_engine->GetWaitReason(), kWaitHide);
+  m_engine->RestoreWaitReason();
+  RunFrames(1);
+  EXPECT_THAT(Printed(), ElementsAre("10"));
+  EXPECT_EQ(m_engine->GetWaitReason(), kWaitStop);
+}
+
+TEST_F(AnimatedEngineTest, StaleSyncWaitDoesNotEndALaterWait) {
+  StartAnimated(
+      "[testtween name=x from=0 to=10 time=100 sync=1][debugprint data=a]"
+      "[wait time=1000][debugprint data=b][stop]");
+  RunFrames(3);
+  // Something else (an event handler, Lua) moves the script on.
+  m_engine->SetWaitReason(kWaitRunning);
+  RunFrames(20);
+  EXPECT_EQ(Var("x"), "10");
+  EXPECT_THAT(Printed(), ElementsAre("a"));
+  RunFrames(50);
+  EXPECT_THAT(Printed(), ElementsAre("a", "b"));
+}
+
 TEST_F(AnimatedEngineTest, HeadlessRunsRepeatExactly) {
   auto run = [this] {
     StartAnimated(
