@@ -260,7 +260,6 @@ class CVelmora final : public IEngineContext {
   CParsedScript& CurrentScript();
   CReadHistory::Marks& CurrentReadMarks();
   void PublishSystemVariables();
-  void LoadLineTags();
   void WriteLog(int32_t level, std::string prefix, const char* format, va_list args);
   std::string FormatTrace(const CScriptBlock& original, const CScriptBlock& prepared) const;
   void InvokeMacro(const CScriptBlock& block);
@@ -309,8 +308,6 @@ class CVelmora final : public IEngineContext {
   uint32_t m_now = 0;
 
   std::unordered_map<std::string, TagHandler> m_tags;
-  std::shared_ptr<const CIni> m_line_tags;
-  bool m_line_tags_loaded = false;
 
   // Last, so that the Lua state closes first: scripts' references to the
   // engine object never outlive the engine.
