@@ -28,13 +28,13 @@ class CFakeEncoder : public IImageEncoder {
 
 class LayerTagsTest : public EngineTest {
  protected:
-  void Run(const std::string& script) {
+  void Run(const std::string& script, bool utf8 = true) {
     m_subsystems.push_back(m_layers);
     WriteFile("main.iet", script);
     CEngineSettings settings;
     settings.debug_mode = 1;
     settings.debug_level = 3;
-    settings.utf8 = true;
+    settings.utf8 = utf8;
     settings.data_path = m_dir.string();
     settings.save_path = (m_dir / "save").string();
     CEngineServices services;
@@ -260,6 +260,54 @@ TEST_F(LayerTagsTest, TheStageFacadeAnswersFromTheTree) {
   EXPECT_EQ(ids, (std::vector<std::string>{"a", "a.c", "b"}));
   stage->SetLayerVisible("b", false);
   EXPECT_FALSE(Find("b")->GetVisible());
+}
+
+TEST_F(LayerTagsTest, ScriptsReadLayersThroughTheVarTag) {
+  Run("[lyc id=bg width=40 height=30 color=FFFFFF]\n"
+      "[lyprop id=bg left=12.7 xscale=50]\n"
+      "[lyc id=fg.chara width=2 height=2 color=FFFFFF]\n"
+      "[var name=before system=get_layer_info id=bg]\n"
+      "[var name=none system=get_layer_info id=nothing]\n"
+      "[var name=all system=get_layer_info style=map]\n");
+  EXPECT_EQ(Var("before.width"), "40");
+  EXPECT_EQ(Var("before.left"), "0") << "the displayed page until the commit";
+  EXPECT_EQ(m_engine->GetVariables().Find("none.left"), nullptr);
+  EXPECT_EQ(Var("all.size"), "3");
+  EXPECT_EQ(Var("all.fg.chara.id"), "fg.chara");
+}
+
+TEST_F(LayerTagsTest, ShiftJisFileNamesKeepTheirSecondBytes) {
+  // "表" is 0x95 0x5C in Shift_JIS: its second byte is a backslash.
+  Run("[lyc id=p width=1 height=1 color=FFFFFF]\n"
+      "[lysave id=p file=\x95\x5c]\n"
+      "[lysave id=p file=dir/\x95\x5c.bin]\n",
+      false);
+  EXPECT_TRUE(std::filesystem::exists(m_dir / "save" / "表.png"));
+  EXPECT_TRUE(std::filesystem::exists(m_dir / "save" / "dir" / "表.bin"));
+}
+
+TEST(LayerHistoryTest, MergeAndRemoveByKeys) {
+  CLayerHistory history;
+  auto tag = [](const std::string& name, CParameterMap parameters) {
+    return CScriptBlock(name, std::move(parameters), 1);
+  };
+  history.Append("p", tag("lyc", {{"id", "p"}}));
+  history.Merge("p", tag("lyevent", {{"id", "p"}, {"type", "click"}, {"mode", "disable"}}),
+                {"mode", "type"});
+  history.Merge("p", tag("lyevent", {{"id", "p"}, {"type", "drag"}, {"mode", "disable"}}),
+                {"mode", "type"});
+  history.Merge("p",
+                tag("lyevent", {{"id", "p"}, {"type", "click"}, {"mode", "disable"}, {"x", "1"}}),
+                {"mode", "type"});
+  const auto& list = history.Get("p");
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[1].GetString("x"), "1") << "merged into the matching entry";
+  history.Remove("p", "lyevent", {{"mode", "disable"}, {"type", "drag"}});
+  ASSERT_EQ(history.Get("p").size(), 2u);
+  EXPECT_EQ(history.Get("p")[1].GetString("type"), "click");
+  history.Move("p", "q.p");
+  EXPECT_TRUE(history.Get("p").empty());
+  EXPECT_EQ(history.Get("q.p")[0].GetString("id"), "q.p");
 }
 
 }  // namespace
