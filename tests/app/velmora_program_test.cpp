@@ -156,12 +156,17 @@ TEST_F(VelmoraProgramTest, ExecutableWithAnAppendedPack) {
 
 TEST_F(VelmoraProgramTest, MissingBootScriptIsAStartupError) {
   const fs::path game = m_root / "game";
-  WriteWhole(game / "system.ini", "[WINDOWS]\nCHARSET=UTF-8\nBOOT=missing.iet\n");
-  const CRun run = Run(Quote(game.string()));
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("起動スクリプトの読み込みに失敗しました。"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("起動スクリプトパス: missing.iet\n"), std::string::npos) << run.err;
-  EXPECT_EQ(run.out, "");
+  // An empty BOOT names no script: neither main.iet nor ".iet" is started.
+  WriteWhole(game / "main.iet", "[var name=a value=1]");
+  WriteWhole(game / ".iet", "[var name=a value=2]");
+  for (const std::string boot : {"missing.iet", ""}) {
+    WriteWhole(game / "system.ini", "[WINDOWS]\nCHARSET=UTF-8\nBOOT=" + boot + "\n");
+    const CRun run = Run(Quote(game.string()) + " --dump-vars -");
+    EXPECT_EQ(run.exitCode, 1) << boot;
+    EXPECT_NE(run.err.find("起動スクリプトの読み込みに失敗しました。"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("起動スクリプトパス: " + boot + "\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << boot;
+  }
   EXPECT_EQ(Run(Quote((m_root / "nowhere").string())).exitCode, 1);
 }
 

@@ -71,6 +71,10 @@ TEST_F(EngineTest, EventHandlerCalledFromAClickWaitRunsAndReturns) {
       "[debugprint data=in][return]");
   RunFrames(1);
   Press(65);  // A: auto mode on, which fires automodein
+  // The handler's return comes back to the click wait it interrupted.
+  EXPECT_THAT(Printed(), ElementsAre("in"));
+  EXPECT_EQ(m_engine->GetWaitReason(), kWaitClick);
+  RunFrames(70);  // auto mode answers it after s.automodewait
   EXPECT_THAT(Printed(), ElementsAre("in", "end"));
   EXPECT_EQ(m_engine->GetWaitReason(), kWaitEnded);
 }
@@ -80,9 +84,10 @@ TEST_F(EngineTest, HandlerTagQueuedFromAStopRunsAtOnce) {
   RunFrames(2);
   Press(66);
   // The handler tag ran at once and the script went on after the stop. The
-  // frame pushed for the handler (whose own return would resume after the
-  // stop) is popped at the end of the file, so the rest runs once more.
-  EXPECT_THAT(Printed(), ElementsAre("queued", "after", "after"));
+  // position pushed for the handler (whose own return would resume at the
+  // stop) is popped at the end of the file: the script stops again.
+  EXPECT_THAT(Printed(), ElementsAre("queued", "after"));
+  EXPECT_EQ(m_engine->GetWaitReason(), kWaitStop);
 }
 
 }  // namespace
@@ -134,15 +139,23 @@ TEST_F(EngineTest, RightClickRoutineRunsFromAClickWaitAndReturns) {
   Start("[rclick][@][debugprint data=end]");
   RunFrames(1);
   Press(2);  // the right button enters the routine
+  // Leaving it waits for the click again.
+  EXPECT_THAT(Printed(), ElementsAre("routine"));
+  EXPECT_EQ(m_engine->GetWaitReason(), kWaitClick);
+  Click();
   EXPECT_THAT(Printed(), ElementsAre("routine", "end"));
 }
 
 TEST_F(EngineTest, ExecRequestsAndSwitches) {
   WriteFile("rclick.iet", "[debugprint data=routine][return]");
-  Start("[exec command=rclick][debugprint data=after][@][debugprint data=end]"
-        "[exec command=fullscreen][exec command=skip][exec command=skip mode=0]");
-  // The request is answered at the next click wait.
+  Start(
+      "[exec command=rclick][debugprint data=after][@][debugprint data=end]"
+      "[exec command=fullscreen][exec command=skip][exec command=skip mode=0]");
+  // The request is answered at the next click wait, which waits again once
+  // the routine returns.
   RunFrames(3);
+  EXPECT_THAT(Printed(), ElementsAre("after", "routine"));
+  Click();
   EXPECT_THAT(Printed(), ElementsAre("after", "routine", "end"));
   EXPECT_EQ(m_host->fullscreen_toggles, 1);
   EXPECT_EQ(Var("s.status.commandskip"), "0");

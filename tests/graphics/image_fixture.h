@@ -3,6 +3,10 @@
 // type and depth through libpng, JPEG through libjpeg, PSD by hand.
 
 #include <png.h>
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
 
 #include <cstdint>
 #include <string>
@@ -77,6 +81,133 @@ inline std::vector<uint8_t> EncodePng(const CPngSpec& spec) {
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A baseline JPEG of `components` (1 or 3) interleaved samples per pixel.
+inline std::vector<uint8_t> EncodeJpeg(int width, int height, int components,
+                                       const std::vector<uint8_t>& samples, int quality = 100) {
+  jpeg_compress_struct jpeg{};
+  jpeg_error_mgr error{};
+  jpeg.err = jpeg_std_error(&error);
+  jpeg_create_compress(&jpeg);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&jpeg, &buffer, &size);
+  jpeg.image_width = static_cast<JDIMENSION>(width);
+  jpeg.image_height = static_cast<JDIMENSION>(height);
+  jpeg.input_components = components;
+  jpeg.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+  jpeg_set_defaults(&jpeg);
+  jpeg_set_quality(&jpeg, quality, TRUE);
+  jpeg_start_compress(&jpeg, TRUE);
+  while (jpeg.next_scanline < jpeg.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(samples.data() + jpeg.next_scanline * width * components);
+    jpeg_write_scanlines(&jpeg, &row, 1);
+  }
+  jpeg_finish_compress(&jpeg);
+  std::vector<uint8_t> out(buffer, buffer + size);
+  jpeg_destroy_compress(&jpeg);
+  free(buffer);
+  return out;
+}
+
+// PSD building blocks (big-endian).
+inline void Put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v >> 8));
+  out.push_back(static_cast<uint8_t>(v));
+}
+inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  Put16(out, v >> 16);
+  Put16(out, v & 0xFFFF);
+}
+inline void PutBytes(std::vector<uint8_t>& out, const std::string& s) {
+  out.insert(out.end(), s.begin(), s.end());
+}
+inline std::vector<uint8_t> PsdHeader(int channels, int width, int height) {
+  std::vector<uint8_t> out;
+  PutBytes(out, "8BPS");
+  Put16(out, 1);
+  out.insert(out.end(), 6, 0);
+  Put16(out, static_cast<uint32_t>(channels));
+  Put32(out, static_cast<uint32_t>(height));
+  Put32(out, static_cast<uint32_t>(width));
+  Put16(out, 8);
+  Put16(out, 3);
+  Put32(out, 0);  // colour mode data
+  Put32(out, 0);  // image resources
+  return out;
+}
+// The merged image with raw planes (channel after channel, row after row).
+inline std::vector<uint8_t> RawPsd(int channels, int width, int height,
+                                   const std::vector<uint8_t>& planes) {
+  std::vector<uint8_t> out = PsdHeader(channels, width, height);
+  Put32(out, 0);  // layer and mask information
+  Put16(out, 0);
+  out.insert(out.end(), planes.begin(), planes.end());
+  return out;
+}
+// The merged image with PackBits rows: rows[channel * height + y] coded.
+inline std::vector<uint8_t> RlePsd(int channels, int width, int height,
+                                   const std::vector<std::vector<uint8_t>>& rows) {
+  std::vector<uint8_t> out = PsdHeader(channels, width, height);
+  Put32(out, 0);
+  Put16(out, 1);
+  for (const auto& row : rows) Put16(out, static_cast<uint32_t>(row.size()));
+  for (const auto& row : rows) out.insert(out.end(), row.begin(), row.end());
+  return out;
+}
+
+struct CPsdLayerSpec {
+  std::string name;
+  int top = 0, left = 0, width = 0, height = 0;
+  std::string blend = "norm";
+  int opacity = 255;
+  // (channel id, raw plane of width x height bytes)
+  std::vector<std::pair<int, std::vector<uint8_t>>> channels;
+};
+
+inline std::vector<uint8_t> LayeredPsd(int width, int height, const std::vector<CPsdLayerSpec>& layers) {
+  std::vector<uint8_t> info;
+  Put16(info, static_cast<uint32_t>(layers.size()));
+  for (const auto& layer : layers) {
+    Put32(info, static_cast<uint32_t>(layer.top));
+    Put32(info, static_cast<uint32_t>(layer.left));
+    Put32(info, static_cast<uint32_t>(layer.top + layer.height));
+    Put32(info, static_cast<uint32_t>(layer.left + layer.width));
+    Put16(info, static_cast<uint32_t>(layer.channels.size()));
+    for (const auto& [id, plane] : layer.channels) {
+      Put16(info, static_cast<uint32_t>(id) & 0xFFFF);
+      Put32(info, static_cast<uint32_t>(plane.size() + 2));
+    }
+    PutBytes(info, "8BIM");
+    PutBytes(info, layer.blend);
+    info.push_back(static_cast<uint8_t>(layer.opacity));
+    info.insert(info.end(), 3, 0);
+    std::vector<uint8_t> extra;
+    Put32(extra, 0);  // layer mask data
+    Put32(extra, 0);  // blending ranges
+    extra.push_back(static_cast<uint8_t>(layer.name.size()));
+    PutBytes(extra, layer.name);
+    extra.insert(extra.end(), (4 - (1 + layer.name.size()) % 4) % 4, 0);
+    PutBytes(extra, "8BIMluni");
+    Put32(extra, 4);
+    Put32(extra, 0);
+    Put32(info, static_cast<uint32_t>(extra.size()));
+    info.insert(info.end(), extra.begin(), extra.end());
+  }
+  for (const auto& layer : layers) {
+    for (const auto& [id, plane] : layer.channels) {
+      Put16(info, 0);
+      info.insert(info.end(), plane.begin(), plane.end());
+    }
+  }
+  std::vector<uint8_t> out = PsdHeader(3, width, height);
+  Put32(out, static_cast<uint32_t>(info.size() + 4));
+  Put32(out, static_cast<uint32_t>(info.size()));
+  out.insert(out.end(), info.begin(), info.end());
+  Put16(out, 0);
+  out.insert(out.end(), static_cast<size_t>(3 * width * height), 0x80);
   return out;
 }
 
