@@ -2,12 +2,14 @@
 
 #include "engine/engine_context.h"
 #include "engine/velmora.h"
+#include "sound/sound_subsystem.h"
 
 namespace velmora {
 
 std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
-    const CSubsystemSources& /*sources*/) {
+    const CSubsystemSources& sources) {
   std::vector<std::shared_ptr<IEngineSubsystem>> subsystems;
+  subsystems.push_back(std::make_shared<CSoundSubsystem>(sources.audio, nullptr));
   // One line per subsystem, in the order of the tag index, for example:
   //   subsystems.push_back(std::make_shared<CLayerSubsystem>(...));
   return subsystems;
