@@ -79,18 +79,28 @@ TEST_F(AudioOutTest, FadesAndTheFinishEventAreHeardAtTheirFrames) {
   ASSERT_EQ(Run("--frames 120 --audio-out '" + (m_dir / "out.wav").string() + "'"), 0) << ReadFile(m_dir / "err.txt");
   ReadOutput();
   ASSERT_EQ(m_left.size(), 120u * 735);
-  // Frame 0: the fade layer at 0, the effect at full volume.
+  // The music fades in from frame 0 (the fade layer at 0; its tween takes
+  // its first step in frame 1), at gain 500; the effect is heard in frame 0
+  // only (1000 sample frames).
+  auto fade = [](int k) {
+    const int32_t elapsed = k * 1000 / 60 - 1000 / 60;
+    return k < 1 ? 0 : std::min(1000, elapsed);
+  };
+  auto music = [&](int k) {
+    float volume = 1000.0f;
+    volume *= static_cast<float>(fade(k)) / 1000.0f;
+    volume *= 500.0f / 1000.0f;
+    return Level(10000, static_cast<int32_t>(std::floor(volume + 0.5f)));
+  };
   EXPECT_EQ(LeftAt(0), 200);
-  // The fade reaches 1000 ms after its first step in frame 1 (frame 62);
-  // the music is at gain 500 from then on.
-  EXPECT_EQ(LeftAt(31), Level(10000, (1000 * (516 - 16) / 1000) / 2));
-  EXPECT_EQ(LeftAt(62), Level(10000, 500));
+  for (const int k : {1, 2, 5, 31, 60, 61, 62, 119}) {
+    EXPECT_EQ(LeftAt(k) - (k >= 6 && k < 66 ? 77 : 0), music(k)) << k;  // the marker lasts 1 s
+  }
+  EXPECT_EQ(LeftAt(62), Level(10000, 500) + 77);
   // The effect ends when the mixer has left its first 100 ms half: in frame
   // 6, whose handler starts the marker sound in the same frame.
-  EXPECT_EQ(FirstFrameWith(static_cast<int16_t>(Level(10000, 500) + 77)), -1);
-  EXPECT_EQ(LeftAt(6) - LeftAt(5) > 0, true);
-  EXPECT_EQ(LeftAt(5), Level(10000, (1000 * (83 - 16) / 1000) * 1 / 2));
-  EXPECT_EQ(LeftAt(6), Level(10000, (1000 * (100 - 16) / 1000) / 2) + 77);
+  EXPECT_EQ(LeftAt(5), music(5));
+  EXPECT_EQ(LeftAt(6), music(6) + 77);
 }
 
 TEST_F(AudioOutTest, ShiftJisGameFindsItsSoundAndWritesTheRun) {
