@@ -1,5 +1,6 @@
 #include "app/engine_assembly.h"
 
+#include "animation/subsystem/animation_subsystem.h"
 #include "engine/engine_context.h"
 #include "engine/velmora.h"
 
@@ -10,6 +11,7 @@ std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
   std::vector<std::shared_ptr<IEngineSubsystem>> subsystems;
   // One line per subsystem, in the order of the tag index, for example:
   //   subsystems.push_back(std::make_shared<CLayerSubsystem>(...));
+  subsystems.push_back(std::make_shared<CAnimationSubsystem>());
   return subsystems;
 }
 
