@@ -277,5 +277,54 @@ TEST_F(LayerTweenTagsTest, AnimeMessages) {
   EXPECT_THAT(History("a"), ElementsAre("[lyc file=\"pic.png\" id=\"a\"]"));
 }
 
+TEST_F(LayerTweenTagsTest, TopLevelLayersByName) {
+  Run("[stop]");
+  RunTo(0);
+  DisplayObjectPtr message = Tree().MakeContainer();
+  Tree().SetTopLayer("msg", message, false);
+  CScriptBlock tween;
+  tween.SetName("lytween");
+  tween.SetString("id", "~msg");
+  tween.SetString("param", "alpha");
+  tween.SetString("from", "0");
+  tween.SetString("to", "255");
+  tween.SetString("time", "1000");
+  m_engine->Execute(tween, false);
+  RunTo(31);
+  EXPECT_FLOAT_EQ(message->GetAlpha(), 0.5f);
+  EXPECT_THAT(History("~msg"), ElementsAre("[lyprop alpha=\"255\" id=\"~msg\"]"));
+
+  CScriptBlock del;
+  del.SetName("lytweendel");
+  del.SetString("id", "~msg");
+  m_engine->Execute(del, false);
+  EXPECT_FLOAT_EQ(message->GetAlpha(), 1.0f);
+  EXPECT_EQ(m_animation->GetTweens().Size(), 0u);
+
+  tween.SetString("id", "~nobody");
+  m_engine->Execute(tween, false);
+  EXPECT_TRUE(Logged(kNotFound));
+}
+
+TEST_F(LayerTweenTagsTest, ReplayedTagsRecordNothingAndDoNotWait) {
+  Run("[stop]");
+  RunTo(0);
+  const std::vector<std::string> before = History("a");
+  CScriptBlock tween;
+  tween.SetName("lytween");
+  tween.SetString("id", "a");
+  tween.SetString("param", "left");
+  tween.SetString("from", "0");
+  tween.SetString("to", "100");
+  tween.SetString("time", "100");
+  tween.SetString("loop", "-1");
+  tween.SetString("sync", "1");
+  m_engine->Execute(tween, true);
+  EXPECT_EQ(m_engine->GetWaitReason(), kWaitStop);
+  EXPECT_EQ(History("a"), before);
+  RunTo(4);
+  EXPECT_FLOAT_EQ(Left("a"), 50) << "the endless tween runs again after a load";
+}
+
 }  // namespace
 }  // namespace velmora
