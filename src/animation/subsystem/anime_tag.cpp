@@ -10,9 +10,9 @@
 namespace velmora {
 namespace {
 
+// Messages are passed as formats: the engine converts formats (not
+// arguments) to the script encoding.
 constexpr const char* kBadPath = "レイヤーのパス「%s」が不正です。";
-constexpr const char* kNoRenderer = "レイヤーを作る描画機能がありません。";
-constexpr const char* kBadTime = "timeパラメータが不正です。";
 
 }  // namespace
 
@@ -24,7 +24,7 @@ void CAnimeTag::Register() {
 LayerPtr CAnimeTag::MakePicture(const CScriptBlock& block) {
   ILayerFactory* factory = m_tree.GetFactory().get();
   if (factory == nullptr) {
-    m_engine.ReportTagError(1, block, "%s", kNoRenderer);
+    m_engine.ReportTagError(1, block, "レイヤーを作る描画機能がありません。");
     return nullptr;
   }
   // The bindings are released with the pointers when anything fails.
@@ -36,12 +36,12 @@ LayerPtr CAnimeTag::MakePicture(const CScriptBlock& block) {
     if (!mask) image = nullptr;
   }
   if (!image) {
-    m_engine.ReportTagError(1, block, "%s", kLayerFileNotFound);
+    m_engine.ReportTagError(1, block, "指定されたファイルは見つからないか、非対応形式です。");
     return nullptr;
   }
   LayerPtr picture = factory->CreateLayer();
   if (!picture) {
-    m_engine.ReportTagError(1, block, "%s", kNoRenderer);
+    m_engine.ReportTagError(1, block, "レイヤーを作る描画機能がありません。");
     return nullptr;
   }
   picture->SetSurface(std::move(image));
@@ -55,7 +55,7 @@ void CAnimeTag::Run(const CScriptBlock& block, bool replaying) {
   const bool init = mode == "init";
   const bool add = mode == "add";
   if (!init && !add && mode != "end") {
-    m_engine.ReportTagError(1, block, "%s", kBadMode);
+    m_engine.ReportTagError(1, block, "modeパラメータが不正です。");
     return;
   }
   if (!IsValidLayerPath(id) || id == "!") {
@@ -64,7 +64,7 @@ void CAnimeTag::Run(const CScriptBlock& block, bool replaying) {
   }
   const int32_t time = block.GetInt("time");
   if (!init && time < 0) {
-    m_engine.ReportTagError(1, block, "%s", kBadTime);
+    m_engine.ReportTagError(1, block, "timeパラメータが不正です。");
     return;
   }
 
@@ -88,7 +88,7 @@ void CAnimeTag::Run(const CScriptBlock& block, bool replaying) {
   CLayerSet* set = layer ? layer->AsLayerSet() : nullptr;
   auto* animation = set ? dynamic_cast<CAnimationLayer*>(set->GetEditProperties().get()) : nullptr;
   if (!animation) {
-    m_engine.ReportTagError(1, block, "%s", kAnimationNotFound);
+    m_engine.ReportTagError(1, block, "指定されたアニメーションが見つかりません。");
     return;
   }
   animation->SetFrame(time, add ? std::move(picture) : nullptr);

@@ -29,8 +29,4 @@ class CAnimeTag {
   CLayerTags& m_layer_tags;
 };
 
-// Messages of the anime tag.
-inline constexpr const char* kAnimationNotFound = "指定されたアニメーションが見つかりません。";
-inline constexpr const char* kBadMode = "modeパラメータが不正です。";
-
 }  // namespace velmora

@@ -36,10 +36,6 @@ bool IsFlagOn(const CScriptBlock& block, std::string_view key) {
   return block.Has(key) && block.GetString(key) != "0";
 }
 
-std::string BadParameter(std::string_view key) {
-  return std::string(key) + "パラメータが不正です。";
-}
-
 }  // namespace
 
 CLayerTweenReading ReadLayerTweenParams(const CScriptBlock& block) {
@@ -61,15 +57,15 @@ CLayerTweenReading ReadLayerTweenParams(const CScriptBlock& block) {
 
   const std::string_view time_key = block.Has("time") ? "time" : "msec";
   if (!ReadMilliseconds(block, time_key, params.duration)) {
-    reading.error = BadParameter(time_key);
+    reading.bad_parameter = time_key;
     return reading;
   }
   if (!ReadMilliseconds(block, "delay", params.delay)) {
-    reading.error = BadParameter("delay");
+    reading.bad_parameter = "delay";
     return reading;
   }
   if (!ReadMilliseconds(block, "loopdelay", params.loop_delay)) {
-    reading.error = BadParameter("loopdelay");
+    reading.bad_parameter = "loopdelay";
     return reading;
   }
   if (block.Has("loop")) {

@@ -40,11 +40,11 @@ struct CLayerTweenParams {
 };
 
 // The result of reading a lytween tag: no tween (a `param` outside the six
-// names: the tag does nothing), an error message (UTF-8) for the tag's
-// report, or the parameters.
+// names: the tag does nothing), the name of a parameter with a bad value (a
+// negative time), or the parameters.
 struct CLayerTweenReading {
   bool ignored = false;
-  std::string error;
+  std::string bad_parameter;
   CLayerTweenParams params;
 };
 

@@ -75,13 +75,15 @@ void CLayerTweenTags::Tween(const CScriptBlock& block, bool replaying) {
     target = m_tree.GetTopLayer(std::string_view(id).substr(1));
   }
   if (!target) {
-    m_engine.ReportTagError(1, block, "%s", kLayerNotFound);
+    // The message is the format: the engine converts formats (not arguments)
+    // to the script encoding.
+    m_engine.ReportTagError(1, block, "指定されたレイヤーが見つかりません。");
     return;
   }
   const CLayerTweenReading reading = ReadLayerTweenParams(block);
   if (reading.ignored) return;
-  if (!reading.error.empty()) {
-    m_engine.ReportTagError(1, block, "%s", reading.error.c_str());
+  if (!reading.bad_parameter.empty()) {
+    m_engine.ReportTagError(1, block, "%sパラメータが不正です。", reading.bad_parameter.c_str());
     return;
   }
   const CLayerTweenParams& params = reading.params;

@@ -79,17 +79,10 @@ TEST(LayerTweenParamsTest, TimingCurveAndRuns) {
 }
 
 TEST(LayerTweenParamsTest, NegativeTimesAreErrors) {
-  struct Case {
-    const char* key;
-    const char* message;
-  };
-  for (const Case& c :
-       {Case{"time", "timeパラメータが不正です。"}, Case{"msec", "msecパラメータが不正です。"},
-        Case{"delay", "delayパラメータが不正です。"},
-        Case{"loopdelay", "loopdelayパラメータが不正です。"}}) {
-    EXPECT_EQ(ReadLayerTweenParams(Tag({{"param", "alpha"}, {c.key, "-1"}})).error, c.message);
+  for (const char* key : {"time", "msec", "delay", "loopdelay"}) {
+    EXPECT_EQ(ReadLayerTweenParams(Tag({{"param", "alpha"}, {key, "-1"}})).bad_parameter, key);
   }
-  EXPECT_EQ(ReadLayerTweenParams(Tag({{"param", "alpha"}, {"time", "0"}})).error, "");
+  EXPECT_EQ(ReadLayerTweenParams(Tag({{"param", "alpha"}, {"time", "0"}})).bad_parameter, "");
 }
 
 TEST(LayerTweenParamsTest, CompletionPrecedence) {

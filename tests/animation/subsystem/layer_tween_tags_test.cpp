@@ -8,6 +8,7 @@
 #include "fake_layers.h"
 #include "layers/animation_layer.h"
 #include "layers/layers_subsystem.h"
+#include "storage/encoding.h"
 
 namespace velmora {
 namespace {
@@ -19,7 +20,7 @@ constexpr const char* kNotFound = "指定されたレイヤーが見つかりま
 class LayerTweenTagsTest : public AnimatedEngineTest {
  protected:
   // Starts `script` with a 10 x 10 layer "a" made first; nothing runs yet.
-  void Run(const std::string& script) {
+  void Run(const std::string& script, bool utf8 = true) {
     m_images->images["pic.png"] = MakeSurface(10, 10, kFormatAlpha, 0xFF00FF00);
     m_images->images["pic2.png"] = MakeSurface(20, 20, kFormatAlpha, 0xFFFF0000);
     m_images->images["grey.png"] = MakeSurface(10, 10, kFormatGrey, 0xFF000000);
@@ -29,7 +30,7 @@ class LayerTweenTagsTest : public AnimatedEngineTest {
     CEngineSettings settings;
     settings.debug_mode = 1;
     settings.debug_level = 3;
-    settings.utf8 = true;
+    settings.utf8 = utf8;
     settings.data_path = m_dir.string();
     CEngineServices services;
     services.files = std::make_shared<CVelmoraPackFileFactory>();
@@ -324,6 +325,23 @@ TEST_F(LayerTweenTagsTest, ReplayedTagsRecordNothingAndDoNotWait) {
   EXPECT_EQ(History("a"), before);
   RunTo(4);
   EXPECT_FLOAT_EQ(Left("a"), 50) << "the endless tween runs again after a load";
+}
+
+TEST_F(LayerTweenTagsTest, ShiftJisGame) {
+  const std::string name = Utf8ToShiftJis("背景");
+  Run("[lyc id=" + name + " file=pic.png][lytween id=" + name +
+          " param=left from=0 to=100 time=100][lytween id=" + Utf8ToShiftJis("無い") +
+          " param=left][lytween id=a param=top time=-1][anime id=a mode=spin][stop]",
+      false);
+  RunTo(4);
+  EXPECT_FLOAT_EQ(Left(name), 50);
+  // Messages are written in the script's encoding, which the console turns
+  // back into UTF-8: a message passed through unconverted would be garbled.
+  EXPECT_TRUE(Logged("指定されたレイヤーが見つかりません。"));
+  EXPECT_TRUE(Logged("timeパラメータが不正です。"));
+  EXPECT_TRUE(Logged("modeパラメータが不正です。"));
+  EXPECT_THAT(History(name), ElementsAre("[lyc file=\"pic.png\" id=\"" + name + "\"]",
+                                         "[lyprop id=\"" + name + "\" left=\"100\"]"));
 }
 
 }  // namespace
