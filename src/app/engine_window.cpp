@@ -2,10 +2,12 @@
 
 #include "app/app_engine_host.h"
 #include "app/dynamic_variables.h"
+#include "app/engine_assembly.h"
 #include "app/event_input_device.h"
 #include "app/variable_dump.h"
 #include "engine/velmora.h"
 #include "input/velmora_input.h"
+#include "platform/audio_device.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "storage/encoding.h"
@@ -45,6 +47,7 @@ CEngineWindow::CEngineWindow(IPlatform& platform, CEngineRunOptions options, std
 CEngineWindow::~CEngineWindow() {
   // The engine goes before the window and the services it uses.
   m_engine.reset();
+  if (m_audio) m_audio->Close();
 }
 
 bool CEngineWindow::Create(const CMainWindowParameters& parameters) {
@@ -68,7 +71,21 @@ bool CEngineWindow::Create(const CMainWindowParameters& parameters) {
   services.files = std::make_shared<CVelmoraPackFileFactory>();
   services.host = m_host;
   services.input_device = m_device;
-  m_engine = std::make_unique<CVelmora>(SettingsFromStartup(), std::move(services));
+  // Headless runs mix by the frame (into the --audio-out file if asked);
+  // without a sound card the clock drives a device that plays nothing.
+  m_audio = m_options.headless ? CreateHeadlessAudioDevice(m_options.audio_out)
+                               : m_platform.CreateAudioDevice();
+  if (!m_audio && m_options.audio_out) {
+    m_log << "velmora: cannot write the sound to '" << *m_options.audio_out << "'\n";
+    return true;
+  }
+  if (!m_audio) m_audio = CreateNullAudioDevice();
+  CSubsystemSources sources;
+  sources.audio = m_audio;
+  sources.platform = &m_platform;
+  sources.window = m_window.get();
+  sources.headless = m_options.headless;
+  m_engine = AssembleEngine(SettingsFromStartup(), std::move(services), sources);
   m_engine->Boot(false);
   // Boot loads the boot script under its cache name; a missing one is not cached.
   return !m_engine->GetScripts().Contains(m_engine->GetCurrentFile());
@@ -98,9 +115,15 @@ int CEngineWindow::RunHeadless() {
     const auto now = static_cast<uint32_t>(kHeadlessStartTime + frame * 1000 / 60);
     for (const CEvent& event : m_options.input.GetFrame(frame)) HandleEvent(event, now);
     m_engine->Update(now);
+    m_audio->AfterFrame(now);
     if (m_engine->GetWaitReason() == kWaitEnded) break;
   }
-  return WriteDump() ? 1 : 0;
+  bool failed = WriteDump();
+  if (m_audio->Close()) {
+    m_log << "velmora: cannot write the sound to '" << m_options.audio_out.value_or("") << "'\n";
+    failed = true;
+  }
+  return failed ? 1 : 0;
 }
 
 int CEngineWindow::RunInteractive() {
@@ -113,6 +136,7 @@ int CEngineWindow::RunInteractive() {
       if (!HandleEvent(event, now)) return 0;
     }
     m_engine->Update(now);
+    m_audio->AfterFrame(now);
     if (m_engine->GetWaitReason() == kWaitEnded) return 0;
     // Sixty frames a second; a frame that is late starts the next at once.
     next_frame += kFrameMilliseconds;

@@ -14,8 +14,8 @@ int32_t CEngineVarTagHost::GetScriptEncoding() { return m_engine.GetEncoding(); 
 
 void CEngineVarTagHost::ReportError(int32_t level, const CScriptBlock& block,
                                     std::string_view message) {
-  // Formats are UTF-8 here; the reporter converts them for Shift_JIS games.
-  m_engine.ReportTagError(level, block, "%s", std::string(message).c_str());
+  // The var tag's messages are UTF-8: converted for Shift_JIS games.
+  m_engine.ReportTagErrorText(level, block, message);
 }
 
 std::mt19937& CEngineVarTagHost::GetRandomGenerator() { return m_engine.GetRandomGenerator(); }
@@ -58,5 +58,17 @@ std::optional<std::tm> CEngineVarTagHost::GetSaveFolderFileTime(std::string_view
 std::map<std::string, std::string> CEngineVarTagHost::GetApplicationArguments() {
   return m_engine.GetSettings().arguments;
 }
+
+// The services are read at each query: subsystems attached after the var tag
+// was registered are found too.
+IStageService* CEngineVarTagHost::GetStage() { return m_engine.GetServices().stage.get(); }
+
+IMessageText* CEngineVarTagHost::GetMessageText() { return m_engine.GetServices().text.get(); }
+
+IBacklogService* CEngineVarTagHost::GetBacklog() { return m_engine.GetServices().backlog.get(); }
+
+ISoundService* CEngineVarTagHost::GetSound() { return m_engine.GetServices().sound.get(); }
+
+IFontCacheService* CEngineVarTagHost::GetFonts() { return m_engine.GetServices().font_cache.get(); }
 
 }  // namespace velmora

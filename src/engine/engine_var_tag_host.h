@@ -1,10 +1,10 @@
 #pragma once
 // CEngineVarTagHost: what the var tag asks of the engine, answered by the
 // engine: its variable store, encoding, reporter, random generator, clock,
-// files, save folder and start-up arguments. The subsystems the var tag can
-// query but that do not exist yet (screen, message layers, backlog, layers,
-// sound, fonts) keep the interface's "not available" answers, so those
-// operations write nothing.
+// files, save folder and start-up arguments. The screen, layer, text,
+// backlog, sound and font queries go to the facades the attached subsystems
+// published (engine_services.h); an absent one is null and the operation
+// writes nothing.
 
 #include "variables/var_tag_host.h"
 
@@ -26,6 +26,11 @@ class CEngineVarTagHost final : public IVarTagHost {
   bool IsSaveFolderFile(std::string_view name) override;
   std::optional<std::tm> GetSaveFolderFileTime(std::string_view name) override;
   std::map<std::string, std::string> GetApplicationArguments() override;
+  IStageService* GetStage() override;
+  IMessageText* GetMessageText() override;
+  IBacklogService* GetBacklog() override;
+  ISoundService* GetSound() override;
+  IFontCacheService* GetFonts() override;
 
  private:
   // A save-folder name as a path: relative names are taken from the save folder.

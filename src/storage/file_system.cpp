@@ -150,7 +150,8 @@ bool CopyFileReplacing(CFile& source, std::string_view path, int32_t encoding) {
 
 int32_t RemoveFile(std::string_view path, int32_t encoding) {
   for (const std::string& file : ToSystemPaths(path, encoding)) {
-    if (std::remove(file.c_str()) == 0) return 0;
+    // unlink never removes a folder, even an empty one.
+    if (::unlink(file.c_str()) == 0) return 0;
   }
   return -1;
 }

@@ -62,7 +62,7 @@ inline constexpr size_t kCopyChunkSize = 1048576;
 class CFile;
 bool CopyFileReplacing(CFile& source, std::string_view path, int32_t encoding);
 
-// Deletes the file; 0 on success, -1 otherwise.
+// Deletes the file (never a folder); 0 on success, -1 otherwise.
 int32_t RemoveFile(std::string_view path, int32_t encoding);
 
 // The file's last-write time in local time. Fills `out` (daylight flag 0)

@@ -2,6 +2,14 @@
 // IBacklogService: what the engine's frame loop asks of the backlog while it
 // opens, runs and closes backlog mode. It knows the read text and its pages;
 // it knows nothing of input roles or wait reasons.
+//
+// The queries at the end answer "not available" (nullopt) unless the backlog
+// overrides them; a script operation that gets that answer writes nothing.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -16,6 +24,15 @@ class IBacklogService {
   virtual void Close() = 0;
   // The backlog's own layer for the current message layer: shown while open.
   virtual void SetBacklogLayerVisible(bool visible) = 0;
+
+  // --- queries ---------------------------------------------------------------
+  // The number of pages.
+  virtual std::optional<int32_t> GetPageCount() { return std::nullopt; }
+  // The script text of the tags of page `page` (0 <= page < count; with
+  // `all_font` its font tags first).
+  virtual std::optional<std::vector<std::string>> GetPageTags(int32_t page, bool all_font) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace velmora

@@ -5,10 +5,9 @@
 // window, layers, text and sound) comes through this interface, so the tag
 // can run against a fake host in tests.
 //
-// It knows the variable store, the script encoding, the file factory and the
-// shapes of the answers below. It does not know how the engine keeps its
-// subsystems: a query whose subsystem does not exist (yet) answers nullopt or
-// "not available", and the operation that asked writes nothing.
+// It knows the variable store, the script encoding and the file factory. The
+// screen, layers, text, backlog, sound and fonts are asked through their own
+// subsystems' facades, which the host hands out when they exist.
 
 #include <cstdint>
 #include <ctime>
@@ -18,62 +17,17 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace velmora {
 
 class CFileFactory;
 class CScriptBlock;
 class CVelmoraVariables;
-
-// The current message layer's text area (text layout units, not yet
-// truncated).
-struct CMessageLayerMetrics {
-  double width = 0;
-  double height = 0;
-  double line_width = 0;
-};
-
-// The game screen and the main window.
-struct CScreenState {
-  int32_t width = 0;   // game screen width in pixels
-  int32_t height = 0;  // game screen height in pixels
-  bool fullscreen = false;
-  bool minimized = false;
-};
-
-// One layer's current properties, as get_layer_info writes them. Numbers are
-// truncated toward zero when written.
-struct CLayerInfo {
-  std::string id;  // the layer's dotted path
-  double left = 0;
-  double top = 0;
-  double width = 0;
-  double height = 0;
-  double alpha = 0;
-  double xscale = 0;
-  double yscale = 0;
-  double rotate = 0;
-  int32_t layermode = 0;
-  bool negative = false;
-  bool grayscale = false;
-  uint32_t colormultiply = 0;  // written as the 32-bit pattern
-  bool visible = false;
-};
-
-// A sound player: the music player or one sound-effect channel.
-struct CSoundInfo {
-  std::string id;  // empty for the music player
-  bool playing = false;
-  int32_t gain = 0;  // volume 0-1000
-  int32_t pan = 0;   // -1000-1000
-};
-
-// An installed font family that can show Japanese text.
-struct CFontFamily {
-  std::string name;  // UTF-8; vertical variants begin with "@"
-  bool fixed_pitch = false;
-};
+class IStageService;
+class IMessageText;
+class IBacklogService;
+class ISoundService;
+class IFontCacheService;
 
 class IVarTagHost {
  public:
@@ -110,44 +64,17 @@ class IVarTagHost {
   // The start-up argument map `ApplicationArguments`.
   virtual std::map<std::string, std::string> GetApplicationArguments() = 0;
 
-  // --- Subsystems that may not exist yet. Each answers "not available"
-  // (nullopt, false, empty) until a host that has the subsystem overrides
-  // it, and the operation then writes nothing. ---
+  // --- The subsystems' facades, each null while its subsystem does not exist
+  // (the default). A present facade may still answer a query "not
+  // available"; either way the operation that asked writes nothing. ---
 
-  // Game screen size and window state.
-  virtual std::optional<CScreenState> GetScreenState() { return std::nullopt; }
-  // The current message layer's text area; nullopt without message layers.
-  virtual std::optional<CMessageLayerMetrics> GetMessageLayerMetrics() { return std::nullopt; }
-  // The script text of the tags recorded for message layer `id` (with
-  // `all_font` its font tags first); nullopt when there is no such layer.
-  virtual std::optional<std::vector<std::string>> GetMessageLayerTags(std::string_view id,
-                                                                      bool all_font) {
-    return std::nullopt;
-  }
-  // The number of backlog pages; nullopt without a backlog.
-  virtual std::optional<int32_t> GetBacklogSize() { return std::nullopt; }
-  // As GetMessageLayerTags for backlog page `page` (0 <= page < size).
-  virtual std::optional<std::vector<std::string>> GetBacklogTags(int32_t page, bool all_font) {
-    return std::nullopt;
-  }
-  // Whether the layer tree exists; the two layer queries are asked only
-  // when it does.
-  virtual bool IsLayerTreeAvailable() { return false; }
-  // The layer with that dotted id; nullopt when it does not exist.
-  virtual std::optional<CLayerInfo> FindLayer(std::string_view id) { return std::nullopt; }
-  // Every layer in listing order.
-  virtual std::vector<CLayerInfo> ListLayers() { return {}; }
-  // Whether the sound manager exists; the three sound queries are asked
-  // only when it does.
-  virtual bool IsSoundAvailable() { return false; }
-  virtual CSoundInfo GetMusicInfo() { return {}; }
-  // The sound-effect channel with that id; nullopt when there is none.
-  virtual std::optional<CSoundInfo> FindSoundEffect(std::string_view id) { return std::nullopt; }
-  // Every sound-effect channel in order.
-  virtual std::vector<CSoundInfo> ListSoundEffects() { return {}; }
-  // Installed font families able to show Japanese text, in any order and
-  // possibly repeated; nullopt without a font subsystem.
-  virtual std::optional<std::vector<CFontFamily>> GetFontFamilies() { return std::nullopt; }
+  // The screen and the layer tree.
+  virtual IStageService* GetStage() { return nullptr; }
+  // The message layers.
+  virtual IMessageText* GetMessageText() { return nullptr; }
+  virtual IBacklogService* GetBacklog() { return nullptr; }
+  virtual ISoundService* GetSound() { return nullptr; }
+  virtual IFontCacheService* GetFonts() { return nullptr; }
 };
 
 }  // namespace velmora

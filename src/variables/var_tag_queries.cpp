@@ -1,15 +1,38 @@
 // The var tag's queries of the screen, message layers, backlog, layers,
-// sound and fonts. Each writes nothing while the host answers that the
-// subsystem it asks does not exist.
+// sound and fonts, asked of those subsystems' facades. Each writes nothing
+// while the facade is absent or answers "not available".
 #include <algorithm>
 
+#include "fonts/font_cache_service.h"
+#include "layers/stage_service.h"
 #include "script/script_block.h"
+#include "sound/sound_service.h"
 #include "storage/encoding.h"
+#include "text/backlog_service.h"
+#include "text/message_text.h"
 #include "variables/var_tag.h"
 #include "variables/var_tag_host.h"
 #include "variables/velmora_variables.h"
 
 namespace velmora {
+namespace {
+
+std::optional<CScreenState> ScreenState(IVarTagHost& host) {
+  IStageService* stage = host.GetStage();
+  return stage ? stage->GetScreenState() : std::nullopt;
+}
+
+std::optional<CMessageLayerMetrics> MessageLayerMetrics(IVarTagHost& host) {
+  IMessageText* text = host.GetMessageText();
+  return text ? text->GetMessageLayerMetrics() : std::nullopt;
+}
+
+std::optional<int32_t> BacklogPageCount(IVarTagHost& host) {
+  IBacklogService* backlog = host.GetBacklog();
+  return backlog ? backlog->GetPageCount() : std::nullopt;
+}
+
+}  // namespace
 
 void CVarTag::Os(const CScriptBlock& /*block*/, const std::string& name) {
   // Scenarios compare this with "windows" to choose their desktop branch;
@@ -18,59 +41,61 @@ void CVarTag::Os(const CScriptBlock& /*block*/, const std::string& name) {
 }
 
 void CVarTag::ScreenWidth(const CScriptBlock& /*block*/, const std::string& name) {
-  if (const auto screen = m_host.GetScreenState()) Variables().SetInt(name, screen->width);
+  if (const auto screen = ScreenState(m_host)) Variables().SetInt(name, screen->width);
 }
 
 void CVarTag::ScreenHeight(const CScriptBlock& /*block*/, const std::string& name) {
-  if (const auto screen = m_host.GetScreenState()) Variables().SetInt(name, screen->height);
+  if (const auto screen = ScreenState(m_host)) Variables().SetInt(name, screen->height);
 }
 
 void CVarTag::Fullscreen(const CScriptBlock& /*block*/, const std::string& name) {
-  if (const auto screen = m_host.GetScreenState()) {
+  if (const auto screen = ScreenState(m_host)) {
     Variables().SetInt(name, screen->fullscreen ? 1 : 0);
   }
 }
 
 void CVarTag::Minimize(const CScriptBlock& /*block*/, const std::string& name) {
-  if (const auto screen = m_host.GetScreenState()) {
+  if (const auto screen = ScreenState(m_host)) {
     Variables().SetInt(name, screen->minimized ? 1 : 0);
   }
 }
 
 void CVarTag::MessageLayerWidth(const CScriptBlock& /*block*/, const std::string& name) {
-  if (const auto metrics = m_host.GetMessageLayerMetrics()) {
+  if (const auto metrics = MessageLayerMetrics(m_host)) {
     Variables().SetInt(name, TruncateToInt(metrics->width));
   }
 }
 
 void CVarTag::MessageLayerHeight(const CScriptBlock& /*block*/, const std::string& name) {
-  if (const auto metrics = m_host.GetMessageLayerMetrics()) {
+  if (const auto metrics = MessageLayerMetrics(m_host)) {
     Variables().SetInt(name, TruncateToInt(metrics->height));
   }
 }
 
 void CVarTag::MessageLayerLineWidth(const CScriptBlock& /*block*/, const std::string& name) {
-  if (const auto metrics = m_host.GetMessageLayerMetrics()) {
+  if (const auto metrics = MessageLayerMetrics(m_host)) {
     Variables().SetInt(name, TruncateToInt(metrics->line_width));
   }
 }
 
 void CVarTag::GetMessageTags(const CScriptBlock& block, const std::string& name) {
+  IMessageText* text = m_host.GetMessageText();
+  if (!text) return;
   if (const auto tags =
-          m_host.GetMessageLayerTags(block.GetString("id"), IsFlagOn(block, "allfont"))) {
+          text->GetMessageLayerTags(block.GetString("id"), IsFlagOn(block, "allfont"))) {
     WriteArray(name, *tags);
   }
 }
 
 void CVarTag::GetBacklogSize(const CScriptBlock& /*block*/, const std::string& name) {
-  if (const auto size = m_host.GetBacklogSize()) Variables().SetInt(name, *size);
+  if (const auto size = BacklogPageCount(m_host)) Variables().SetInt(name, *size);
 }
 
 void CVarTag::GetBacklogTags(const CScriptBlock& block, const std::string& name) {
   const int32_t page = block.GetInt("page");
-  const auto size = m_host.GetBacklogSize();
+  const auto size = BacklogPageCount(m_host);
   if (!size || page < 0 || page >= *size) return;
-  if (const auto tags = m_host.GetBacklogTags(page, IsFlagOn(block, "allfont"))) {
+  if (const auto tags = m_host.GetBacklog()->GetPageTags(page, IsFlagOn(block, "allfont"))) {
     WriteArray(name, *tags);
   }
 }
@@ -93,15 +118,18 @@ void CVarTag::WriteLayerRecord(const std::string& name, const CLayerInfo& layer)
 }
 
 void CVarTag::GetLayerInfo(const CScriptBlock& block, const std::string& name) {
-  if (!m_host.IsLayerTreeAvailable()) return;
+  IStageService* stage = m_host.GetStage();
+  if (!stage) return;
   if (block.Has("id")) {
-    if (const auto layer = m_host.FindLayer(block.GetString("id"))) {
+    if (const auto layer = stage->FindLayer(block.GetString("id"))) {
       WriteLayerRecord(name, *layer);
     }
     return;
   }
   const bool by_id = block.GetString("style") == "map";
-  const std::vector<CLayerInfo> layers = m_host.ListLayers();
+  const std::optional<std::vector<CLayerInfo>> listed = stage->ListLayers();
+  if (!listed) return;
+  const std::vector<CLayerInfo>& layers = *listed;
   CVelmoraVariables& variables = Variables();
   variables.SetInt(name + ".size", static_cast<int32_t>(layers.size()));
   for (size_t i = 0; i < layers.size(); ++i) {
@@ -119,17 +147,20 @@ void CVarTag::WriteSoundRecord(const std::string& name, const CSoundInfo& sound)
 }
 
 void CVarTag::GetSoundInfo(const CScriptBlock& block, const std::string& name) {
-  if (!m_host.IsSoundAvailable()) return;
+  ISoundService* sound = m_host.GetSound();
+  if (!sound) return;
+  const std::optional<CSoundInfo> music = sound->GetMusicInfo();
+  if (!music) return;
   if (block.Has("id")) {
-    if (const auto channel = m_host.FindSoundEffect(block.GetString("id"))) {
+    if (const auto channel = sound->FindSoundEffect(block.GetString("id"))) {
       WriteSoundRecord(name, *channel);
     } else {
       Variables().SetInt(name + ".playing", 0);
     }
     return;
   }
-  WriteSoundRecord(name, m_host.GetMusicInfo());
-  const std::vector<CSoundInfo> channels = m_host.ListSoundEffects();
+  WriteSoundRecord(name, *music);
+  const std::vector<CSoundInfo> channels = sound->ListSoundEffects();
   Variables().SetInt(name + ".size", static_cast<int32_t>(channels.size()));
   for (size_t i = 0; i < channels.size(); ++i) {
     const std::string record = name + "." + std::to_string(i);
@@ -139,7 +170,9 @@ void CVarTag::GetSoundInfo(const CScriptBlock& block, const std::string& name) {
 }
 
 void CVarTag::GetFont(const CScriptBlock& block, const std::string& name) {
-  const auto families = m_host.GetFontFamilies();
+  IFontCacheService* fonts = m_host.GetFonts();
+  if (!fonts) return;
+  const auto families = fonts->GetFontFamilies();
   if (!families) return;
   const bool monospace = IsFlagOn(block, "monospace");
   const bool vertical = IsFlagOn(block, "vertical");

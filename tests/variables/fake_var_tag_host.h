@@ -1,7 +1,8 @@
 #pragma once
 // A var-tag host for tests: a real variable store, recorded reports, a fixed
 // clock with a fixed time-zone offset, a seeded generator, a save folder on
-// disk, and subsystem answers the test sets (absent until set).
+// disk, and fake subsystem facades whose answers the test sets (absent until
+// set).
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_services.h"
 #include "script/script_block.h"
 #include "storage/encoding.h"
 #include "storage/file_factory.h"
@@ -56,42 +58,11 @@ class CFakeVarTagHost : public IVarTagHost {
   }
   std::map<std::string, std::string> GetApplicationArguments() override { return m_arguments; }
 
-  std::optional<CScreenState> GetScreenState() override { return m_screen; }
-  std::optional<CMessageLayerMetrics> GetMessageLayerMetrics() override { return m_metrics; }
-  std::optional<std::vector<std::string>> GetMessageLayerTags(std::string_view id,
-                                                              bool all_font) override {
-    const auto found = m_message_tags.find(std::string(id));
-    if (found == m_message_tags.end()) return std::nullopt;
-    return WithFonts(found->second, all_font);
-  }
-  std::optional<int32_t> GetBacklogSize() override {
-    if (!m_has_backlog) return std::nullopt;
-    return static_cast<int32_t>(m_backlog.size());
-  }
-  std::optional<std::vector<std::string>> GetBacklogTags(int32_t page, bool all_font) override {
-    if (!m_has_backlog || page < 0 || page >= static_cast<int32_t>(m_backlog.size())) {
-      return std::nullopt;
-    }
-    return WithFonts(m_backlog[static_cast<size_t>(page)], all_font);
-  }
-  bool IsLayerTreeAvailable() override { return m_layers.has_value(); }
-  std::optional<CLayerInfo> FindLayer(std::string_view id) override {
-    for (const CLayerInfo& layer : *m_layers) {
-      if (layer.id == id) return layer;
-    }
-    return std::nullopt;
-  }
-  std::vector<CLayerInfo> ListLayers() override { return *m_layers; }
-  bool IsSoundAvailable() override { return m_sound_effects.has_value(); }
-  CSoundInfo GetMusicInfo() override { return m_music; }
-  std::optional<CSoundInfo> FindSoundEffect(std::string_view id) override {
-    for (const CSoundInfo& channel : *m_sound_effects) {
-      if (channel.id == id) return channel;
-    }
-    return std::nullopt;
-  }
-  std::vector<CSoundInfo> ListSoundEffects() override { return *m_sound_effects; }
-  std::optional<std::vector<CFontFamily>> GetFontFamilies() override { return m_fonts; }
+  IStageService* GetStage() override { return m_facades ? &m_stage : nullptr; }
+  IMessageText* GetMessageText() override { return m_facades ? &m_text : nullptr; }
+  IBacklogService* GetBacklog() override { return m_facades ? &m_backlog : nullptr; }
+  ISoundService* GetSound() override { return m_facades ? &m_sound : nullptr; }
+  IFontCacheService* GetFonts() override { return m_facades ? &m_fonts : nullptr; }
 
   // UTC broken-down time of `seconds`.
   static std::tm BreakDown(int64_t seconds) {
@@ -119,23 +90,13 @@ class CFakeVarTagHost : public IVarTagHost {
   std::tm m_file_time = BreakDown(kNow);
   std::map<std::string, std::string> m_arguments;
 
-  std::optional<CScreenState> m_screen;
-  std::optional<CMessageLayerMetrics> m_metrics;
-  std::vector<std::string> m_font_tags;  // put first with all_font
-  std::map<std::string, std::vector<std::string>> m_message_tags;
-  bool m_has_backlog = false;
-  std::vector<std::vector<std::string>> m_backlog;
-  std::optional<std::vector<CLayerInfo>> m_layers;
-  CSoundInfo m_music;
-  std::optional<std::vector<CSoundInfo>> m_sound_effects;
-  std::optional<std::vector<CFontFamily>> m_fonts;
-
- private:
-  std::vector<std::string> WithFonts(const std::vector<std::string>& tags, bool all_font) const {
-    std::vector<std::string> out = all_font ? m_font_tags : std::vector<std::string>{};
-    out.insert(out.end(), tags.begin(), tags.end());
-    return out;
-  }
+  // The subsystems' facades; none is offered while m_facades is false.
+  bool m_facades = true;
+  CFakeStage m_stage;
+  CFakeMessageText m_text;
+  CFakeBacklog m_backlog;
+  CFakeSound m_sound;
+  CFakeFonts m_fonts;
 };
 
 }  // namespace velmora

@@ -18,10 +18,14 @@ TEST_F(VarTagTest, QueriesWriteNothingWhileTheirSubsystemIsMissing) {
                            "get_layer_info",
                            "get_sound_info",
                            "get_font"};
-  for (const char* system : systems) {
-    Run({{"name", "q"}, {"system", system}});
-    Run({{"name", "q"}, {"system", system}, {"id", "x"}});
-    EXPECT_EQ(m_host.m_variables.GetCount(), 0u) << system;
+  // No facade at all, then facades that answer "not available".
+  for (const bool facades : {false, true}) {
+    m_host.m_facades = facades;
+    for (const char* system : systems) {
+      Run({{"name", "q"}, {"system", system}});
+      Run({{"name", "q"}, {"system", system}, {"id", "x"}});
+      EXPECT_EQ(m_host.m_variables.GetCount(), 0u) << system << " facades " << facades;
+    }
   }
   EXPECT_TRUE(TakeReports().empty());
 }
@@ -32,8 +36,8 @@ TEST_F(VarTagTest, OsAnswersTheDesktopName) {
 }
 
 TEST_F(VarTagTest, ScreenAndMessageLayer) {
-  m_host.m_screen = CScreenState{1280, 720, true, false};
-  m_host.m_metrics = CMessageLayerMetrics{640.9, -12.7, 1e12};
+  m_host.m_stage.screen = CScreenState{1280, 720, true, false};
+  m_host.m_text.metrics = CMessageLayerMetrics{640.9, -12.7, 1e12};
   const std::pair<const char*, const char*> cases[] = {
       {"screen_width", "1280"},
       {"screen_height", "720"},
@@ -50,8 +54,9 @@ TEST_F(VarTagTest, ScreenAndMessageLayer) {
 }
 
 TEST_F(VarTagTest, MessageAndBacklogTags) {
-  m_host.m_font_tags = {"[font size=20]"};
-  m_host.m_message_tags["message0"] = {"[ruby text=a]", "[r]"};
+  m_host.m_text.font_tags = {"[font size=20]"};
+  m_host.m_backlog.font_tags = {"[font size=20]"};
+  m_host.m_text.tags["message0"] = {"[ruby text=a]", "[r]"};
   Run({{"name", "m"}, {"system", "get_message_tags"}, {"id", "message0"}});
   EXPECT_EQ(GetArray("m"), (std::vector<std::string>{"[ruby text=a]", "[r]"}));
   Run({{"name", "m"}, {"system", "get_message_tags"}, {"id", "message0"}, {"allfont", "1"}});
@@ -59,8 +64,8 @@ TEST_F(VarTagTest, MessageAndBacklogTags) {
   Run({{"name", "n"}, {"system", "get_message_tags"}, {"id", "message9"}});
   EXPECT_EQ(Get("n.size"), std::nullopt);
 
-  m_host.m_has_backlog = true;
-  m_host.m_backlog = {{"[p0]"}, {"[p1a]", "[p1b]"}};
+  m_host.m_backlog.available = true;
+  m_host.m_backlog.pages = {{"[p0]"}, {"[p1a]", "[p1b]"}};
   Run({{"name", "size"}, {"system", "get_backlog_size"}});
   EXPECT_EQ(Get("size"), "2");
   Run({{"name", "b"}, {"system", "get_backlog_tags"}, {"page", "1"}, {"allfont", "0"}});
@@ -93,7 +98,8 @@ CLayerInfo MakeLayer(std::string id, double left) {
 }
 
 TEST_F(VarTagTest, GetLayerInfo) {
-  m_host.m_layers = std::vector<CLayerInfo>{MakeLayer("bg", 1.9), MakeLayer("fg.chara", -2.5)};
+  m_host.m_stage.layers =
+      std::vector<CLayerInfo>{MakeLayer("bg", 1.9), MakeLayer("fg.chara", -2.5)};
   Run({{"name", "l"}, {"system", "get_layer_info"}, {"id", "fg.chara"}});
   const std::pair<const char*, const char*> record[] = {
       {"l.left", "-2"},     {"l.top", "0"},      {"l.width", "100"},   {"l.height", "50"},
@@ -122,8 +128,8 @@ TEST_F(VarTagTest, GetLayerInfo) {
 }
 
 TEST_F(VarTagTest, GetSoundInfo) {
-  m_host.m_music = CSoundInfo{"", true, 800, -100};
-  m_host.m_sound_effects =
+  m_host.m_sound.music = CSoundInfo{"", true, 800, -100};
+  m_host.m_sound.effects =
       std::vector<CSoundInfo>{{"se1", false, 1000, 0}, {"voice", true, 500, 250}};
   Run({{"name", "s"}, {"system", "get_sound_info"}, {"id", "voice"}});
   EXPECT_EQ(Get("s.playing"), "1");
@@ -145,7 +151,7 @@ TEST_F(VarTagTest, GetSoundInfo) {
 TEST_F(VarTagTest, GetFont) {
   // "ＭＳ ゴシック" style names: full-width letters in UTF-8.
   const std::string gothic = "\xEF\xBC\xAD\xEF\xBC\xB3 Gothic";
-  m_host.m_fonts = std::vector<CFontFamily>{
+  m_host.m_fonts.families = std::vector<CFontFamily>{
       {"Sans", false}, {"@Sans", false}, {"Mono", true},  {gothic, true},
       {"Sans", false}, {"@Mono", true},  {"Zeta", false}, {"Alpha", false},
   };

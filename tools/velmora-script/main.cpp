@@ -23,6 +23,7 @@
 #include <system_error>
 #include <vector>
 
+#include "script/line_tag_file.h"
 #include "script/precompiled_script.h"
 #include "script/velmora_parser.h"
 #include "storage/encoding.h"
@@ -324,12 +325,8 @@ int RunCheck(int argc, char** argv) {
     root_pack = Utf8ToShiftJis(root_pack);
     if (!GetRootPackPath().empty()) SetRootPackPath(root_pack);
   }
-  std::shared_ptr<const CIni> tags;
-  if (const std::optional<std::string> tag_ini = ReadGameFile(files, "tag.ini")) {
-    auto ini = std::make_shared<CIni>(encoding);
-    ini->Parse(*tag_ini);
-    tags = std::move(ini);
-  }
+  // The line-tag table exactly as the engine reads it.
+  const std::shared_ptr<const CIni> tags = ReadLineTagFile(encoding);
   std::vector<std::string> names;
   if (ListScenarioFiles(game, is_pack, root_pack, encoding, names)) return kExitUsage;
   bool unreadable = false;
