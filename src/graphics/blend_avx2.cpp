@@ -3,6 +3,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "graphics/blend.h"
 
 namespace velmora {
@@ -28,6 +30,12 @@ inline V And(V x, V y) { return _mm256_and_si256(x, y); }
 inline V CmpEq32(V x, V y) { return _mm256_cmpeq_epi32(x, y); }
 inline V Select(V mask, V x, V y) { return _mm256_blendv_epi8(y, x, mask); }
 inline V AlphaOf(V x) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF); }
+
+inline V Set8(int v) { return _mm256_set1_epi8(static_cast<char>(v)); }
+inline bool AllSet(V mask) { return _mm256_movemask_epi8(mask) == -1; }
+inline V SubU8(V x, V y) { return _mm256_sub_epi8(x, y); }
+inline V SubsU8(V x, V y) { return _mm256_subs_epu8(x, y); }
+inline V MinU8(V x, V y) { return _mm256_min_epu8(x, y); }
 
 #include "graphics/blend_simd.inl"
 

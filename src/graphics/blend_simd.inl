@@ -47,11 +47,25 @@ int32_t BlendRowImpl(const CBlendParams& p, uint8_t* t, const uint8_t* s, int32_
       }
     }
   };
+  if (mode == 0 && opaque && full) {
+    std::memcpy(t, s, static_cast<size_t>(n) * 4);
+    return n;
+  }
+  const V ones = Set8(1);
   for (int32_t i = 0; i < n; i += kPixels) {
     const V sv = Load(s + i * 4);
-    if (mode == 0 && opaque && full) {
-      Store(t + i * 4, sv);
-      continue;
+    if (!opaque) {
+      const V sa = And(sv, alpha_bytes);
+      // Wholly transparent: every mode leaves the target as it is.
+      if (AllSet(CmpEq32(sa, zero))) continue;
+      // Wholly opaque in normal mode at full opacity the formula
+      // d + (255 * (s - d) >> 8) is s - 1 where s > d, else s.
+      if (mode == 0 && full && AllSet(CmpEq32(sa, alpha_bytes))) {
+        const V dv = Load(t + i * 4);
+        const V r = SubU8(sv, MinU8(SubsU8(sv, dv), ones));
+        Store(t + i * 4, Select(alpha_bytes, dv, r));
+        continue;
+      }
     }
     const V dv = Load(t + i * 4);
     V r = Pack(half(Lo(sv, zero), Lo(dv, zero)), half(Hi(sv, zero), Hi(dv, zero)));

@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include <cstring>
+
 #include "graphics/blend.h"
 
 namespace velmora {
@@ -27,6 +29,12 @@ inline V CmpEq32(V x, V y) { return _mm_cmpeq_epi32(x, y); }
 // Where mask bits are set take `x`, elsewhere `y`.
 inline V Select(V mask, V x, V y) { return _mm_or_si128(_mm_and_si128(mask, x), _mm_andnot_si128(mask, y)); }
 inline V AlphaOf(V x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF); }
+
+inline V Set8(int v) { return _mm_set1_epi8(static_cast<char>(v)); }
+inline bool AllSet(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+inline V SubU8(V x, V y) { return _mm_sub_epi8(x, y); }
+inline V SubsU8(V x, V y) { return _mm_subs_epu8(x, y); }
+inline V MinU8(V x, V y) { return _mm_min_epu8(x, y); }
 
 #include "graphics/blend_simd.inl"
 

@@ -37,6 +37,36 @@ inline void Sample(const ISurface& image, int32_t ox, int32_t oy, int32_t w, int
   }
 }
 
+// A 4-byte pixel spread into four 16-bit fields, so that one 64-bit multiply
+// weighs all channels at once (each product stays below 65536).
+inline uint64_t Spread(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return (v & 0xFFull) | (uint64_t(v & 0xFF00) << 8) | (uint64_t(v & 0xFF0000) << 16) |
+         (uint64_t(v & 0xFF000000) << 24);
+}
+
+// The bilinear sample of a 4-byte image with the exact weights: each
+// channel's product shifted right by 8, the four summed, clamped to 255.
+inline void Bilinear4(const uint8_t* p00, const uint8_t* p01, int fx, int fy, uint8_t* out) {
+  constexpr uint64_t kFields = 0x00FF00FF00FF00FFull;
+  const uint64_t w00 = uint64_t((((256 - fy) * (255 - fx)) >> 8) + 1);
+  const uint64_t w10 = uint64_t((((256 - fy) * fx) >> 8) + 1);
+  const uint64_t w01 = uint64_t((((fy + 1) * (255 - fx)) >> 8) + 1);
+  const uint64_t w11 = uint64_t((((fy + 1) * fx) >> 8) + 1);
+  uint64_t sum = ((Spread(p00) * w00) >> 8 & kFields) + ((Spread(p00 + 4) * w10) >> 8 & kFields) +
+                 ((Spread(p01) * w01) >> 8 & kFields) + ((Spread(p01 + 4) * w11) >> 8 & kFields);
+  if (sum & ~kFields) {
+    for (int c = 0; c < 4; ++c) {
+      const uint64_t field = (sum >> (16 * c)) & 0xFFFF;
+      if (field > 255) sum = (sum & ~(0xFFFFull << (16 * c))) | (255ull << (16 * c));
+    }
+  }
+  const uint32_t v = uint32_t(sum & 0xFF) | uint32_t((sum >> 8) & 0xFF00) | uint32_t((sum >> 16) & 0xFF0000) |
+                     uint32_t((sum >> 24) & 0xFF000000);
+  std::memcpy(out, &v, 4);
+}
+
 }  // namespace
 
 CLayer::CLayer(CSoftwareRenderer* renderer) : m_renderer(renderer) { m_handlerEnabled.fill(true); }
@@ -236,8 +266,29 @@ void CLayer::Prepare(const CMatrix2D& m, uint32_t change_bits, bool smooth) {
   const int64_t step_xy = Fixed(m_inverseMatrix.b), step_yy = Fixed(m_inverseMatrix.d);
   const TPointF start = m_inverseMatrix.Apply(static_cast<float>(box.left), static_cast<float>(box.top));
   int64_t row_x = Fixed(start.x), row_y = Fixed(start.y);
+  const bool fast = bpp == 4 && out_bpp == 4 && mask == nullptr;
   for (int32_t y = 0; y < box.height; ++y, row_x += step_xy, row_y += step_yy) {
     uint8_t* out = prepared->GetRow(y);
+    if (fast) {
+      const uint8_t opaque = format == kFormatAlpha ? 0 : 0xFF;
+      int64_t sx = row_x, sy = row_y;
+      for (int32_t x = 0; x < box.width; ++x, sx += step_xx, sy += step_yx, out += 4) {
+        const int64_t ix = sx >> 16, iy = sy >> 16;
+        if (ix < 0 || iy < 0 || ix >= region.width || iy >= region.height) {
+          std::memset(out, 0, 4);
+          continue;
+        }
+        const uint8_t* p00 = m_surface->GetRow(static_cast<int32_t>(region.top + iy)) + (region.left + ix) * 4;
+        if (!smooth || ix + 1 >= region.width || iy + 1 >= region.height) {
+          std::memcpy(out, p00, 4);
+        } else {
+          Bilinear4(p00, p00 + m_surface->GetPitch(), static_cast<int>((sx >> 8) & 0xFF),
+                    static_cast<int>((sy >> 8) & 0xFF), out);
+        }
+        out[3] |= opaque;
+      }
+      continue;
+    }
     int64_t sx = row_x, sy = row_y;
     for (int32_t x = 0; x < box.width; ++x, sx += step_xx, sy += step_yx, out += out_bpp) {
       const int64_t ix = sx >> 16, iy = sy >> 16;

@@ -78,8 +78,12 @@ TEST(BlendTest, SimdAndScalarGiveIdenticalBytes) {
             for (int round = 0; round < 20; ++round) {
               for (auto& b : source) b = static_cast<uint8_t>(random());
               for (auto& b : target) b = static_cast<uint8_t>(random());
-              // Some exact 0 and 255 alphas.
+              // Some exact 0 and 255 alphas, and whole runs of them (the
+              // vector code takes shortcuts there).
               for (int32_t i = 0; i < count; i += 5) source[i * 4 + 3] = (i % 2) ? 0 : 255;
+              if (round % 3 != 0) {
+                for (int32_t i = 0; i < count; ++i) source[i * 4 + 3] = (round % 3 == 1 || (i / 8) % 2) ? 255 : 0;
+              }
               CBlendParams p = Params(format, mode, kind, alpha, source[0] | (source[1] << 8) | (source[2] << 16));
               std::vector<uint8_t> expected = target, actual = target;
               BlendRowScalar(p, expected.data(), source.data(), count);
