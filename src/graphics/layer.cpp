@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graphics/blend.h"
 #include "graphics/software_renderer.h"
 
@@ -37,6 +41,7 @@ inline void Sample(const ISurface& image, int32_t ox, int32_t oy, int32_t w, int
   }
 }
 
+#if !defined(__SSE2__)
 // A 4-byte pixel spread into four 16-bit fields, so that one 64-bit multiply
 // weighs all channels at once (each product stays below 65536).
 inline uint64_t Spread(const uint8_t* p) {
@@ -46,9 +51,27 @@ inline uint64_t Spread(const uint8_t* p) {
          (uint64_t(v & 0xFF000000) << 24);
 }
 
+#endif
+
 // The bilinear sample of a 4-byte image with the exact weights: each
 // channel's product shifted right by 8, the four summed, clamped to 255.
 inline void Bilinear4(const uint8_t* p00, const uint8_t* p01, int fx, int fy, uint8_t* out) {
+#if defined(__SSE2__)
+  // Four 16-bit lanes per pixel: each product fits, the sum of the four
+  // terms is at most 1020, and the final pack clamps to 255.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p00)), zero);
+  const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p01)), zero);
+  const __m128i w_top = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>((((256 - fy) * (255 - fx)) >> 8) + 1)),
+                                           _mm_set1_epi16(static_cast<int16_t>((((256 - fy) * fx) >> 8) + 1)));
+  const __m128i w_bottom = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>((((fy + 1) * (255 - fx)) >> 8) + 1)),
+                                              _mm_set1_epi16(static_cast<int16_t>((((fy + 1) * fx) >> 8) + 1)));
+  __m128i sum = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(top, w_top), 8),
+                              _mm_srli_epi16(_mm_mullo_epi16(bottom, w_bottom), 8));
+  sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+  const int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(sum, sum));
+  std::memcpy(out, &v, 4);
+#else
   constexpr uint64_t kFields = 0x00FF00FF00FF00FFull;
   const uint64_t w00 = uint64_t((((256 - fy) * (255 - fx)) >> 8) + 1);
   const uint64_t w10 = uint64_t((((256 - fy) * fx) >> 8) + 1);
@@ -65,6 +88,7 @@ inline void Bilinear4(const uint8_t* p00, const uint8_t* p01, int fx, int fy, ui
   const uint32_t v = uint32_t(sum & 0xFF) | uint32_t((sum >> 8) & 0xFF00) | uint32_t((sum >> 16) & 0xFF0000) |
                      uint32_t((sum >> 24) & 0xFF000000);
   std::memcpy(out, &v, 4);
+#endif
 }
 
 }  // namespace
