@@ -12,6 +12,7 @@
 namespace velmora {
 
 class CFileFactory;
+class IAnimationService;
 class IEngineHost;
 class IInputDevice;
 class IClipboard;
@@ -61,6 +62,7 @@ struct CEngineServices {
   std::shared_ptr<IFontCacheService> font_cache;
   std::shared_ptr<IClipboard> clipboard;
   std::shared_ptr<ISaveTransfer> transfer;
+  std::shared_ptr<IAnimationService> animation;
 };
 
 }  // namespace velmora

@@ -21,10 +21,7 @@ void CVelmora::SwitchAutoMode(bool on, bool forced) {
     m_services.stage->SetLayerVisible(m_modes.auto_indicator, on);
   }
   m_variables->SetInt("s.status.automode", on ? 1 : 0);
-  if (!on && m_wait.auto_advance) {
-    m_wait.time_limit = 0;
-    m_wait.auto_advance = false;
-  }
+  if (!on) m_caret.auto_answer_time = 0;
   FireEvent(on ? "automodein" : "automodeout");
 }
 
@@ -102,10 +99,10 @@ bool CVelmora::OnWindowButton(std::string_view id) {
     if (m_modes.avoid_window_button == 1) return false;  // passed on
     SwitchAvoid(false);
   }
-  switch (m_wait_reason) {
+  switch (m_caret.wait_reason) {
     case kWaitHide:
     case kWaitBacklog:
-      LeaveHideOrBacklog(m_wait_reason);
+      LeaveHideOrBacklog(m_caret.wait_reason);
       break;
     case kWaitVideo:
       if (m_services.stage) m_services.stage->StopWindowVideo();

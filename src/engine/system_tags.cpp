@@ -103,7 +103,8 @@ void RegisterSystemTags(CVelmora& engine) {
         host ? host->CallNative(block.GetString("module"), block.GetString("method"),
                                 block.GetString("param"))
              : std::string();
-    e->GetVariables().SetString(block.GetString("result"), result);
+    // Without "result" the call is made for its effect only.
+    if (block.Has("result")) e->GetVariables().SetString(block.GetString("result"), result);
   });
   engine.RegisterTag("unison", [e](const CScriptBlock& block, bool) {
     ISaveTransfer* transfer = e->GetServices().transfer.get();

@@ -134,7 +134,7 @@ std::string CVelmora::FormatTrace(const CScriptBlock& original,
   char head[64];
   if (line == 0) return "[" + prepared.GetName() + parameters + "]";
   std::snprintf(head, sizeof head, "(%d): [", line < 0 ? -line : line);
-  const std::string& file = line > 0 ? m_current_file : prepared.GetSource();
+  const std::string& file = line > 0 ? m_caret.file : prepared.GetSource();
   return file + head + prepared.GetName() + parameters + "]";
 }
 
@@ -148,7 +148,7 @@ void CVelmora::VReportTagError(int32_t level, const CScriptBlock& block, const c
   if (m_debug_mode == 0 || level > m_debug_level) return;
   std::string prefix;
   if (block.GetLine() > 0) {
-    prefix = m_current_file + "(" + std::to_string(block.GetLine()) + "): ";
+    prefix = m_caret.file + "(" + std::to_string(block.GetLine()) + "): ";
   }
   prefix += block.ToString();
   prefix += ' ';
@@ -200,7 +200,7 @@ void CVelmora::WriteLogLine(std::string line) {
 // --- positions, calls and macros --------------------------------------------
 
 bool CVelmora::GoTo(std::string_view file, std::string_view label) {
-  std::string target = file.empty() ? m_current_file : std::string(file);
+  std::string target = file.empty() ? m_caret.file : std::string(file);
   if (!file.empty()) LoadScript(target);
   const CParsedScript* script = m_scripts.Find(target);
   if (script == nullptr) return false;
@@ -210,8 +210,8 @@ bool CVelmora::GoTo(std::string_view file, std::string_view label) {
     if (it == script->labels.end()) return false;
     position = it->second;
   }
-  m_current_file = std::move(target);
-  m_position = position;
+  m_caret.file = std::move(target);
+  m_caret.index = position;
   ResumeFromWait();
   return true;
 }
@@ -220,25 +220,42 @@ void CVelmora::ResumeFromWait() {
   // Moving the script while it waits at a click, a stop or a condition
   // (an event handler, the right-click routine, Lua) ends that wait; a stop
   // is left only this way.
-  if (m_wait_reason == kWaitClick || m_wait_reason == kWaitStop ||
-      m_wait_reason == kWaitCondition) {
+  if (m_caret.wait_reason == kWaitClick || m_caret.wait_reason == kWaitStop ||
+      m_caret.wait_reason == kWaitCondition) {
     SetWaitReason(kWaitRunning);
   }
 }
 
-void CVelmora::EnterCall() {
-  m_call_stack.push_back(CCallFrame{m_current_file, m_position});
+void CVelmora::PushCaret(CCaret saved) {
+  m_call_stack.push_back(std::move(saved));
+  // Tags queued at the saved position stay with it; the copy kept there
+  // before is stale.
+  m_caret.reserved.clear();
+  m_caret.block.reset();
   if (m_right_click.running) ++m_right_click.nesting;
   m_variables->PushFrame();
 }
 
+void CVelmora::EnterCall() {
+  PushCaret(m_caret);
+  ResumeFromWait();
+}
+
 bool CVelmora::Call(std::string_view file, std::string_view label) {
-  const CCallFrame saved{m_current_file, m_position};
+  CCaret saved = m_caret;
   if (!GoTo(file, label)) return false;
-  m_call_stack.push_back(saved);
-  if (m_right_click.running) ++m_right_click.nesting;
-  m_variables->PushFrame();
+  PushCaret(std::move(saved));
   return true;
+}
+
+void CVelmora::RefreshCaretBlocks() {
+  for (CCaret& caret : m_call_stack) {
+    const CParsedScript* script = m_scripts.Find(caret.file);
+    if (script) caret.RefreshBlock(script->blocks);
+  }
+  if (const CParsedScript* script = m_scripts.Find(m_caret.file)) {
+    m_caret.RefreshBlock(script->blocks);
+  }
 }
 
 void CVelmora::InvokeMacro(const CScriptBlock& block) {
@@ -281,7 +298,7 @@ bool CVelmora::RunEventHandler(const CScriptBlock& block) {
     ResumeFromWait();
     auto queued = std::make_shared<CScriptBlock>(block.GetString("handler"), block.GetParameters(),
                                                  block.GetLine());
-    m_reserved_tags.push_back(std::move(queued));
+    m_caret.reserved.push_back(std::move(queued));
   }
   return false;
 }
@@ -295,7 +312,7 @@ bool CVelmora::FireEvent(std::string_view name) {
 }
 
 void CVelmora::QueueLayerEvent(ScriptBlockPtr block) {
-  if (m_wait_reason == kWaitTransition || m_wait_reason >= kWaitHide) {
+  if (m_caret.wait_reason == kWaitTransition || m_caret.wait_reason >= kWaitHide) {
     m_layer_event_queue.push_back(std::move(block));
   } else {
     RunEventHandler(block);

@@ -23,9 +23,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/caret.h"
 #include "engine/engine_context.h"
 #include "engine/engine_host.h"
 #include "engine/engine_services.h"
+#include "engine/read_history.h"
 #include "engine/script_cache.h"
 #include "engine/wait_reason.h"
 #include "script/script_block.h"
@@ -51,12 +53,6 @@ class IBacklogService;
 class IHttpService;
 class IDebugService;
 class ISaveTransfer;
-
-// One saved execution position of the call stack.
-struct CCallFrame {
-  std::string file;
-  int32_t position = 0;
-};
 
 class CVelmora final : public IEngineContext {
  public:
@@ -84,7 +80,7 @@ class CVelmora final : public IEngineContext {
   void Boot(bool reset);
   void Update(uint32_t now);
   bool IsSkipping() const override;
-  int32_t GetWaitReason() const override { return m_wait_reason; }
+  int32_t GetWaitReason() const override { return m_caret.wait_reason; }
 
   // --- tag execution and messages -----------------------------------------
   void Execute(const ScriptBlockPtr& block, bool replaying);
@@ -104,9 +100,10 @@ class CVelmora final : public IEngineContext {
   // Writes the reason without the side effects of SetWaitReason.
   void WriteWaitReason(int32_t reason) override;
   void RestoreWaitReason() override;
-  // Pops the call stack; true when it was empty.
+  // Pops the call stack into the current position record, which brings back
+  // the wait the call interrupted; true when the stack was empty.
   bool Return();
-  int32_t GetPreviousWaitReason() const { return m_previous_wait_reason; }
+  int32_t GetPreviousWaitReason() const { return m_caret.previous_wait_reason; }
 
   // --- scripts and positions ----------------------------------------------
   // Makes sure the script is cached; rewrites `name` to its cache key.
@@ -121,24 +118,34 @@ class CVelmora final : public IEngineContext {
   bool GoTo(std::string_view file, std::string_view label);
   // Ends a click wait, stop or conditional wait because the script was moved.
   void ResumeFromWait();
-  // Pushes the position and a new local variable frame where the script
-  // stands (a running right-click routine counts one level more).
+  // Pushes the position record and a new local variable frame where the
+  // script stands (a running right-click routine counts one level more).
+  // The pushed record keeps its wait and its queued tags; the current one
+  // starts with an empty queue, and a click wait, stop or conditional wait
+  // is left until the matching Return.
   void EnterCall();
   // The call primitive of call, macros, event handlers and the right-click
-  // routine: goes to the place and pushes the position it left; false
-  // (nothing pushed) when the file or label is missing.
+  // routine: goes to the place and pushes the position record it left, as
+  // EnterCall; false (nothing pushed) when the file or label is missing.
   bool Call(std::string_view file, std::string_view label);
-  const std::string& GetCurrentFile() const override { return m_current_file; }
-  int32_t GetPosition() const { return m_position; }
-  void SetPosition(int32_t position) { m_position = position; }
-  const std::deque<CCallFrame>& GetCallStack() const { return m_call_stack; }
-  std::deque<CCallFrame>& GetCallStack() { return m_call_stack; }
-  void SetCurrentFile(std::string file) { m_current_file = std::move(file); }
-  // Blocks queued by Lua, run before the next script block.
-  std::deque<ScriptBlockPtr>& GetReservedTags() { return m_reserved_tags; }
+  const std::string& GetCurrentFile() const override { return m_caret.file; }
+  int32_t GetPosition() const { return m_caret.index; }
+  void SetPosition(int32_t position) { m_caret.index = position; }
+  // The current position record and the saved ones, bottom first.
+  const CCaret& GetCaret() const { return m_caret; }
+  CCaret& GetCaret() { return m_caret; }
+  const std::deque<CCaret>& GetCallStack() const { return m_call_stack; }
+  std::deque<CCaret>& GetCallStack() { return m_call_stack; }
+  // Every position record takes a fresh copy of the block at its index
+  // (before the records are saved).
+  void RefreshCaretBlocks();
+  void SetCurrentFile(std::string file) { m_caret.file = std::move(file); }
+  // Blocks queued by Lua at the current position, run before its next
+  // script block.
+  std::deque<ScriptBlockPtr>& GetReservedTags() { return m_caret.reserved; }
   const CScriptCache& GetScripts() const { return m_scripts; }
   ScriptBlockPtr GetCurrentBlock() const { return m_current_block; }
-  void EnqueueTag(ScriptBlockPtr block) { m_reserved_tags.push_back(std::move(block)); }
+  void EnqueueTag(ScriptBlockPtr block) { m_caret.reserved.push_back(std::move(block)); }
   void Defer(DeferredCall call) override { m_deferred_calls.push_back(std::move(call)); }
   std::vector<std::string>& GetMacroFiles() { return m_macro_files; }
 
@@ -222,7 +229,7 @@ class CVelmora final : public IEngineContext {
     std::map<int32_t, ScriptBlockPtr> push_once;
     std::map<int32_t, ScriptBlockPtr> push_repeat;
   };
-  CWaitConditions& GetWaitConditions() override { return m_wait; }
+  CWaitConditions& GetWaitConditions() override { return m_caret.wait; }
   CModes& GetModes() { return m_modes; }
   CRightClick& GetRightClick() { return m_right_click; }
   CEventSlots& GetEventSlots() { return m_events; }
@@ -230,8 +237,8 @@ class CVelmora final : public IEngineContext {
   bool& GetBacklogRequest() { return m_backlog_request; }
   // Fires the single-slot event of that name (automodein, hideout, ...).
   bool FireEvent(std::string_view name);
-  // Read history: (file, block index) pairs already shown.
-  std::set<std::pair<std::string, int32_t>>& GetReadHistory() { return m_read_history; }
+  // Read history: the blocks already shown, per file.
+  CReadHistory& GetReadHistory() { return m_read_history; }
   // Layer pointer-event handlers held back while the screen is busy.
   void QueueLayerEvent(ScriptBlockPtr block) override;
   bool IsRoleTriggered(int32_t role);
@@ -239,14 +246,20 @@ class CVelmora final : public IEngineContext {
 
  private:
   void RegisterTags();
+  void PushCaret(CCaret saved);
   void RunExecutionLoop();
   // One pass for reasons 1, 3 and 4; returns false when the frame ends.
   enum class EPass { kNext, kEndFrame };
   EPass WaitPass(bool& busy);
   EPass RunningPass(bool& busy);
-  void TrackRead();
+  // The read marks of the block at the position: false when a commandskipout
+  // handler fired for unread text moved execution elsewhere.
+  bool TrackRead();
+  // The current file's script and read marks, looked up again only when the
+  // file, the script cache or the read history changed.
+  CParsedScript& CurrentScript();
+  CReadHistory::Marks& CurrentReadMarks();
   void PublishSystemVariables();
-  void LoadLineTags();
   void WriteLog(int32_t level, std::string prefix, const char* format, va_list args);
   std::string FormatTrace(const CScriptBlock& original, const CScriptBlock& prepared) const;
   void InvokeMacro(const CScriptBlock& block);
@@ -265,15 +278,10 @@ class CVelmora final : public IEngineContext {
   std::shared_ptr<CVelmoraVariables> m_variables;
   std::mt19937 m_random;
 
-  // Execution state.
-  std::string m_current_file;
-  int32_t m_position = 0;
+  // Execution state: the current position record and the saved ones.
+  CCaret m_caret;
   ScriptBlockPtr m_current_block;
-  std::deque<CCallFrame> m_call_stack;
-  std::deque<ScriptBlockPtr> m_reserved_tags;
-  int32_t m_wait_reason = kWaitRunning;
-  int32_t m_previous_wait_reason = kWaitRunning;
-  CWaitConditions m_wait;
+  std::deque<CCaret> m_call_stack;
   bool m_auto_mode = false;
   bool m_command_skip = false;
   bool m_control_skip = false;
@@ -284,7 +292,14 @@ class CVelmora final : public IEngineContext {
   CEventSlots m_events;
   std::deque<ScriptBlockPtr> m_layer_event_queue;
   CScriptCache m_scripts;
-  std::set<std::pair<std::string, int32_t>> m_read_history;
+  CReadHistory m_read_history;
+  struct CCurrentScript {
+    std::string file;
+    CParsedScript* script = nullptr;
+    uint32_t script_generation = 0;
+    CReadHistory::Marks* marks = nullptr;
+    uint32_t marks_generation = 0;
+  } m_current_script;
   std::vector<std::string> m_macro_files;
   int32_t m_debug_mode = 0;
   int32_t m_debug_level = 0;
@@ -293,8 +308,6 @@ class CVelmora final : public IEngineContext {
   uint32_t m_now = 0;
 
   std::unordered_map<std::string, TagHandler> m_tags;
-  std::shared_ptr<const CIni> m_line_tags;
-  bool m_line_tags_loaded = false;
 
   // Last, so that the Lua state closes first: scripts' references to the
   // engine object never outlive the engine.

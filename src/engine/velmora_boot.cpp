@@ -10,6 +10,7 @@
 #include "layers/stage_service.h"
 #include "lua/lua.h"
 #include "save/save_service.h"
+#include "script/line_tag_file.h"
 #include "script/velmora_parser.h"
 #include "sound/sound_service.h"
 #include "storage/file_factory.h"
@@ -32,7 +33,8 @@ constexpr const char* kCopyright =
 
 void CVelmora::Boot(bool reset) {
   // 1. The boot file.
-  const std::string boot_file = m_settings.boot_file.empty() ? "main.iet" : m_settings.boot_file;
+  // An empty name (an empty BOOT= line) names no script: the start fails.
+  const std::string boot_file = m_settings.boot_file;
   // 2. Glyph, auto mode, touch hold, skipping.
   if (m_services.text) m_services.text->HideClickWaitGlyph();
   SwitchAutoMode(false, false);
@@ -47,12 +49,13 @@ void CVelmora::Boot(bool reset) {
   // 5. Read tracking.
   m_modes.read_tracking = true;
   m_modes.read_marked = 0;
-  // 6. The position record.
-  m_current_file = boot_file;
-  m_position = 0;
+  // 6. The position record (its wait is reset with step 21).
+  m_caret.file = boot_file;
+  m_caret.index = 0;
+  m_caret.block.reset();
   // 7. Call stack and reserved tags.
   m_call_stack.clear();
-  m_reserved_tags.clear();
+  m_caret.reserved.clear();
   // 8. Right-click routine, requests, automatic save, debug skip.
   m_right_click = CRightClick{};
   m_hide_request = false;
@@ -95,11 +98,12 @@ void CVelmora::Boot(bool reset) {
   // 20. Replay tables.
   if (m_services.save) m_services.save->ClearReplayTables();
   // 21. The boot script; execution starts with the next Update.
-  m_wait_reason = kWaitRunning;
-  m_previous_wait_reason = kWaitRunning;
-  m_wait = CWaitConditions{};
+  m_caret.wait_reason = kWaitRunning;
+  m_caret.previous_wait_reason = kWaitRunning;
+  m_caret.wait = CWaitConditions{};
+  m_caret.auto_answer_time = 0;
   m_current_block = std::make_shared<CScriptBlock>();
-  LoadScript(m_current_file);
+  LoadScript(m_caret.file);
 }
 
 void CVelmora::PublishSystemVariables() {
@@ -121,7 +125,8 @@ void CVelmora::PublishSystemVariables() {
 }
 
 void CVelmora::LoadScript(std::string& name) {
-  if (m_scripts.Contains(name)) return;
+  // An empty name is no file (not the folder, nor a file named ".iet").
+  if (name.empty() || m_scripts.Contains(name)) return;
   const std::string with_extension = name + ".iet";
   if (m_scripts.Contains(with_extension)) {
     name = with_extension;
@@ -141,8 +146,9 @@ void CVelmora::LoadScript(std::string& name) {
   text.resize(static_cast<size_t>(got > 0 ? got : 0) + 1);
   file.reset();
 
-  if (!m_line_tags_loaded) LoadLineTags();
-  CVelmoraParser parser(GetEncoding(), m_line_tags);
+  // Every parse reads tag.ini afresh: a changed table applies to the scripts
+  // loaded after the cache was discarded.
+  CVelmoraParser parser(GetEncoding(), ReadLineTagFile(GetEncoding()));
   parser.Load(std::string_view(text.data(), text.size() - 1));
   CParsedScript script;
   script.blocks = parser.TakeBlocks();
@@ -161,22 +167,6 @@ void CVelmora::LoadScript(std::string& name) {
   for (const std::string& message : messages) Log(1, "%s%s", name.c_str(), message.c_str());
 }
 
-void CVelmora::LoadLineTags() {
-  // The game's line tags, read once with the script encoding; most games
-  // have no tag.ini.
-  m_line_tags_loaded = true;
-  if (!m_services.files) return;
-  std::shared_ptr<CFile> file = m_services.files->Create();
-  if (file->Open("tag.ini")) return;
-  const int32_t size = file->GetSize();
-  if (size <= 0) return;
-  std::string text(static_cast<size_t>(size), '\0');
-  text.resize(static_cast<size_t>(std::max(file->Read(text.data(), size), 0)));
-  auto ini = std::make_shared<CIni>(GetEncoding());
-  ini->Parse(text);
-  m_line_tags = std::move(ini);
-}
-
 void CVelmora::ShowReloadNotice() {
   if (!m_services.host) return;
   m_services.host->ShowMessageBox(
@@ -188,8 +178,8 @@ void CVelmora::ShowReloadNotice() {
 
 void CVelmora::ReloadScripts() {
   m_scripts.Clear();
-  for (CCallFrame& frame : m_call_stack) LoadScript(frame.file);
-  LoadScript(m_current_file);
+  for (CCaret& caret : m_call_stack) LoadScript(caret.file);
+  LoadScript(m_caret.file);
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 // CVelmora: the frame update, the execution loop and the wait reasons.
 #include <utility>
 
+#include "animation/animation_service.h"
 #include "engine/velmora.h"
 #include "input/touch_service.h"
 #include "input/velmora_input.h"
@@ -28,8 +29,8 @@ bool CVelmora::IsSkipping() const {
 
 void CVelmora::Update(uint32_t now) {
   m_now = now;
-  if (m_services.stage) m_services.stage->AdvanceTweens(now);
-  if (m_wait_reason != kWaitDialog) {
+  if (m_services.animation) m_services.animation->AdvanceTweens(now);
+  if (m_caret.wait_reason != kWaitDialog) {
     if (m_services.touch) m_services.touch->Update();
     m_input->Update(now);
   }
@@ -44,8 +45,8 @@ void CVelmora::Update(uint32_t now) {
   std::vector<DeferredCall> deferred;
   deferred.swap(m_deferred_calls);
   for (DeferredCall& call : deferred) {
-    if (!call) return;  // an empty call is a program error: abandon the frame
-    call();
+    // An empty call has no work of its own; the calls after it still run.
+    if (call) call();
   }
 
   CallHook(kHookEnterFrame, "onEnterFrame");
@@ -85,7 +86,7 @@ void CVelmora::RunExecutionLoop() {
   bool busy = false;
   for (;;) {
     if (busy && m_modes.debug_skip_target == 0) return;
-    const int32_t reason = m_wait_reason;
+    const int32_t reason = m_caret.wait_reason;
     switch (reason) {
       case kWaitRunning:
         if (RunningPass(busy) == EPass::kEndFrame) return;
@@ -148,67 +149,97 @@ void CVelmora::RunExecutionLoop() {
     // off, so a pass that changed nothing must end the frame here or the
     // loop would never end.
     busy = true;
-    if (m_wait_reason == reason) return;
+    if (m_caret.wait_reason == reason) return;
   }
 }
 
 CVelmora::EPass CVelmora::RunningPass(bool& busy) {
   ScriptBlockPtr block;
-  if (!m_reserved_tags.empty()) {
-    block = std::move(m_reserved_tags.front());
-    m_reserved_tags.pop_front();
+  if (!m_caret.reserved.empty()) {
+    block = std::move(m_caret.reserved.front());
+    m_caret.reserved.pop_front();
   } else {
-    CParsedScript& script = m_scripts.Get(m_current_file);
-    if (m_position < 0 || static_cast<size_t>(m_position) >= script.blocks.size()) {
+    const CParsedScript& script = CurrentScript();
+    if (m_caret.index < 0 || static_cast<size_t>(m_caret.index) >= script.blocks.size()) {
       if (!Return()) return EPass::kNext;
-      if (m_wait_reason != kWaitRestoring) {
-        m_previous_wait_reason = m_wait_reason;
-        m_wait_reason = kWaitEnded;
+      if (m_caret.wait_reason != kWaitRestoring) {
+        m_caret.previous_wait_reason = m_caret.wait_reason;
+        m_caret.wait_reason = kWaitEnded;
         if (m_services.touch) m_services.touch->SetHoldDetection(false);
         if (m_services.save) m_services.save->SaveGlobal(true);
       }
       return EPass::kEndFrame;
     }
-    block = script.blocks[static_cast<size_t>(m_position)];
-    if (m_modes.read_tracking && block && block->GetName() != "alreadyread") {
-      const std::string file = m_current_file;
-      const int32_t position = m_position;
-      TrackRead();
-      // A commandskipout handler that moved execution: take up the new place.
-      if (file != m_current_file || position != m_position || !m_reserved_tags.empty()) {
-        return EPass::kNext;
-      }
+    block = script.blocks[static_cast<size_t>(m_caret.index)];
+    // A commandskipout handler that moved execution: take up the new place.
+    if (m_modes.read_tracking && block && block->GetName() != "alreadyread" && !TrackRead()) {
+      return EPass::kNext;
     }
-    ++m_position;
+    ++m_caret.index;
   }
   m_current_block = block;
   Execute(block, false);
-  if (m_wait_reason == kWaitEnded) return EPass::kEndFrame;
-  if (m_wait_reason != kWaitRunning) busy = true;
+  if (m_caret.wait_reason == kWaitEnded) return EPass::kEndFrame;
+  if (m_caret.wait_reason != kWaitRunning) busy = true;
   return EPass::kNext;
 }
 
-void CVelmora::TrackRead() {
-  auto key = std::make_pair(m_current_file, m_position);
-  if (m_read_history.find(key) == m_read_history.end()) {
-    m_read_history.insert(std::move(key));
-    if (!m_modes.skip_unread && m_command_skip) SwitchCommandSkip(false, true);
-    if (m_modes.read_marked == 1) {
-      m_modes.read_marked = 0;
-      m_variables->SetInt("s.status.alreadyread", 0);
-    }
-  } else if (m_modes.read_marked == 0) {
-    m_modes.read_marked = 1;
-    m_variables->SetInt("s.status.alreadyread", 1);
+CParsedScript& CVelmora::CurrentScript() {
+  CCurrentScript& current = m_current_script;
+  if (current.script == nullptr || current.script_generation != m_scripts.GetGeneration() ||
+      current.file != m_caret.file) {
+    current.script = &m_scripts.Get(m_caret.file);
+    current.script_generation = m_scripts.GetGeneration();
+    current.file = m_caret.file;
+    current.marks = nullptr;
   }
+  return *current.script;
+}
+
+CReadHistory::Marks& CVelmora::CurrentReadMarks() {
+  CurrentScript();
+  CCurrentScript& current = m_current_script;
+  if (current.marks == nullptr || current.marks_generation != m_read_history.GetGeneration()) {
+    current.marks = &m_read_history.GetMarks(current.file);
+    current.marks_generation = m_read_history.GetGeneration();
+  }
+  return *current.marks;
+}
+
+bool CVelmora::TrackRead() {
+  const int32_t index = m_caret.index;
+  if (CReadHistory::IsMarked(CurrentReadMarks(), index)) {
+    if (m_modes.read_marked == 0) {
+      m_modes.read_marked = 1;
+      m_variables->SetInt("s.status.alreadyread", 1);
+    }
+    return true;
+  }
+  if (!m_modes.skip_unread && m_command_skip) {
+    const std::string file = m_caret.file;
+    const size_t depth = m_call_stack.size();
+    SwitchCommandSkip(false, true);
+    // The handler moved execution: this block was not shown and stays unread.
+    if (file != m_caret.file || index != m_caret.index || depth != m_call_stack.size() ||
+        !m_caret.reserved.empty()) {
+      return false;
+    }
+  }
+  // Marked after the handler, which may have loaded scripts or the history.
+  CReadHistory::TestAndMark(CurrentReadMarks(), index);
+  if (m_modes.read_marked == 1) {
+    m_modes.read_marked = 0;
+    m_variables->SetInt("s.status.alreadyread", 0);
+  }
+  return true;
 }
 
 CVelmora::EPass CVelmora::WaitPass(bool& busy) {
-  const int32_t reason = m_wait_reason;
+  const int32_t reason = m_caret.wait_reason;
   IMessageText* text = m_services.text.get();
   bool conditions_only = false;
   if (m_modes.debug_skip_target != 0) {
-    if (m_position >= m_modes.debug_skip_target || reason == kWaitStop) {
+    if (m_caret.index >= m_modes.debug_skip_target || reason == kWaitStop) {
       m_modes.debug_skip_target = 0;
       if (m_services.save) m_services.save->SnapshotAndRestore();
       CallHook(kHookDebugSkipOut, "luaOnDebugSkipOut");
@@ -243,7 +274,7 @@ CVelmora::EPass CVelmora::WaitPass(bool& busy) {
       if ((m_right_click.enabled && IsRoleTriggered(kRoleEnterRightClick)) ||
           m_right_click.request) {
         m_right_click.request = false;
-        if (m_current_file != m_right_click.file && Call(m_right_click.file, "")) {
+        if (m_caret.file != m_right_click.file && Call(m_right_click.file, "")) {
           m_right_click.running = true;
           m_right_click.nesting = 0;
           return EPass::kNext;
@@ -292,21 +323,23 @@ CVelmora::EPass CVelmora::WaitPass(bool& busy) {
         text->FinishDisplay();
         m_variables->SetInt("s.clickskip", 1);
       } else {
-        if (m_wait.AnyFlag()) m_variables->SetInt("s.clickskip", 1);
+        if (m_caret.wait.AnyFlag()) m_variables->SetInt("s.clickskip", 1);
         SetWaitReason(kWaitRunning);
         return EPass::kNext;
       }
     }
-    if (!m_wait.AnyFlag() && (text == nullptr || text->IsDisplayFinished())) {
+    if (!m_caret.wait.AnyFlag() && (text == nullptr || text->IsDisplayFinished())) {
       if (text) text->UpdateClickWaitGlyph();
-      if (m_wait.time_limit == 0 && m_auto_mode) {
-        m_wait.time_limit = m_now + static_cast<uint32_t>(m_variables->GetInt("s.automodewait"));
-        m_wait.auto_advance = true;
+      if (m_caret.wait.time_limit == 0 && m_caret.auto_answer_time == 0 && m_auto_mode) {
+        m_caret.auto_answer_time =
+            m_now + static_cast<uint32_t>(m_variables->GetInt("s.automodewait"));
       }
     }
   }
 
-  if (m_wait.time_limit != 0 && m_now > m_wait.time_limit) {
+  const uint32_t limit =
+      m_caret.wait.time_limit != 0 ? m_caret.wait.time_limit : m_caret.auto_answer_time;
+  if (limit != 0 && m_now > limit) {
     bool sync_playing = false;
     if (m_auto_mode && m_services.sound) {
       for (const std::string& channel : m_modes.auto_sync_channels) {
@@ -320,16 +353,17 @@ CVelmora::EPass CVelmora::WaitPass(bool& busy) {
   }
 
   bool finished = false;
-  if (m_wait.text_tween) {
+  if (m_caret.wait.text_tween) {
     finished = text == nullptr || text->IsDisplayFinished();
-  } else if (m_wait.clear_tween) {
+  } else if (m_caret.wait.clear_tween) {
     finished = text == nullptr || text->IsClearFinished();
-  } else if (m_wait.sound) {
+  } else if (m_caret.wait.sound) {
     ISoundService* sound = m_services.sound.get();
-    finished = sound == nullptr || !sound->ChannelExists(m_wait.sound_channel) ||
-               !sound->IsChannelPlaying(m_wait.sound_channel);
-  } else if (m_wait.video) {
-    finished = m_services.stage == nullptr || !m_services.stage->IsVideoPlaying(m_wait.video_id);
+    finished = sound == nullptr || !sound->ChannelExists(m_caret.wait.sound_channel) ||
+               !sound->IsChannelPlaying(m_caret.wait.sound_channel);
+  } else if (m_caret.wait.video) {
+    finished =
+        m_services.stage == nullptr || !m_services.stage->IsVideoPlaying(m_caret.wait.video_id);
   }
   if (finished) {
     SetWaitReason(kWaitRunning);
@@ -342,20 +376,21 @@ CVelmora::EPass CVelmora::WaitPass(bool& busy) {
 // --- wait reasons --------------------------------------------------------
 
 void CVelmora::WriteWaitReason(int32_t reason) {
-  m_previous_wait_reason = m_wait_reason;
-  m_wait_reason = reason;
+  m_caret.previous_wait_reason = m_caret.wait_reason;
+  m_caret.wait_reason = reason;
 }
 
 void CVelmora::SetWaitReason(int32_t reason) {
-  if (m_wait_reason == kWaitRestoring) return;
-  const int32_t previous = m_wait_reason;
-  m_previous_wait_reason = previous;
-  m_wait_reason = reason;
+  if (m_caret.wait_reason == kWaitRestoring) return;
+  const int32_t previous = m_caret.wait_reason;
+  m_caret.previous_wait_reason = previous;
+  m_caret.wait_reason = reason;
   UpdateTouchHold();
   switch (reason) {
     case kWaitRunning:
       if (previous == kWaitClick) CallHook(kHookClickWaitOut, "onClickWaitOut");
-      m_wait = CWaitConditions{};
+      m_caret.wait = CWaitConditions{};
+      m_caret.auto_answer_time = 0;
       if (m_services.text) m_services.text->HideClickWaitGlyph();
       break;
     case kWaitClick:
@@ -381,8 +416,8 @@ void CVelmora::SetWaitReason(int32_t reason) {
 }
 
 void CVelmora::RestoreWaitReason() {
-  const int32_t left = m_wait_reason;
-  m_wait_reason = m_previous_wait_reason;
+  const int32_t left = m_caret.wait_reason;
+  m_caret.wait_reason = m_caret.previous_wait_reason;
   UpdateTouchHold();
   std::deque<ScriptBlockPtr> queued;
   queued.swap(m_layer_event_queue);
@@ -393,10 +428,10 @@ void CVelmora::RestoreWaitReason() {
 
 bool CVelmora::Return() {
   if (m_call_stack.empty()) return true;
-  CCallFrame frame = std::move(m_call_stack.back());
+  // The saved record brings back its wait (a click wait the call
+  // interrupted is waited for again) and the tags queued there.
+  m_caret = std::move(m_call_stack.back());
   m_call_stack.pop_back();
-  m_current_file = std::move(frame.file);
-  m_position = frame.position;
   UpdateTouchHold();
   if (m_right_click.running) {
     if (m_right_click.nesting == 0) {
@@ -407,12 +442,15 @@ bool CVelmora::Return() {
     }
   }
   m_variables->PopFrame();
+  // Entering the call left the click wait (onClickWaitOut); coming back
+  // into it pairs that with onClickWaitIn.
+  if (m_caret.wait_reason == kWaitClick) CallHook(kHookClickWaitIn, "onClickWaitIn");
   return false;
 }
 
 void CVelmora::UpdateTouchHold() {
   if (m_services.touch) {
-    m_services.touch->SetHoldDetection(m_wait_reason == kWaitClick && m_modes.auto_allowed);
+    m_services.touch->SetHoldDetection(m_caret.wait_reason == kWaitClick && m_modes.auto_allowed);
   }
 }
 

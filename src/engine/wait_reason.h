@@ -22,9 +22,10 @@ enum EWaitReason : int32_t {
   kWaitEnded = 14,
 };
 
-// What a conditional or click wait is waiting for besides input; reset
-// together whenever the script runs again.
+// What a conditional or click wait is waiting for besides input (the five
+// pending waits); reset together whenever the script runs again.
 struct CWaitConditions {
+  // The end of a timed wait on the frame clock (0: none).
   uint32_t time_limit = 0;
   bool text_tween = false;
   bool clear_tween = false;
@@ -32,9 +33,8 @@ struct CWaitConditions {
   std::string sound_channel;
   bool video = false;
   std::string video_id;
-  // The time limit was set by auto mode at a click wait (not by a wait tag).
-  bool auto_advance = false;
   bool AnyFlag() const { return text_tween || clear_tween || sound || video; }
+  bool IsPending() const { return time_limit != 0 || AnyFlag(); }
 };
 
 }  // namespace velmora

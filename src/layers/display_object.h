@@ -170,6 +170,8 @@ class CDisplayObject : public virtual IDisplayObject {
   const CMatrix2D& GetParentMatrix() const { return m_parent_matrix; }
   uint32_t GetRawDirty() const { return m_dirty; }
   uint32_t GetConsumed() const { return m_consumed; }
+  // Copies every property, the change bits and both matrices from `other`.
+  void CopyDisplayState(const CDisplayObject& other);
 
  protected:
   // The shared body of Update (render_pass false) and Render (true).
@@ -178,8 +180,6 @@ class CDisplayObject : public virtual IDisplayObject {
   virtual void OnUpdate(const CMatrix2D& world_matrix, float alpha, uint32_t change_bits);
   virtual void OnRender(const CMatrix2D& world_matrix, float alpha, uint32_t change_bits);
 
-  // Copies every property, the change bits and both matrices from `other`.
-  void CopyDisplayState(const CDisplayObject& other);
   void MarkConsumed(uint32_t bits) { m_consumed |= bits; }
 
  private:

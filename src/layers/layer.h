@@ -12,12 +12,12 @@
 #include <utility>
 
 #include "layers/display_object.h"
+#include "graphics/surface.h"
 #include "layers/geometry.h"
 
 namespace velmora {
 
-class ISurface;  // graphics/surface.h
-using SurfacePtr = std::shared_ptr<ISurface>;
+class CLayerSet;
 
 // Layer event kinds.
 enum ELayerEvent : int32_t {
@@ -60,6 +60,9 @@ class ILayer : public virtual IDisplayObject {
   virtual void SetHandlerEnabled(int32_t kind, bool on) = 0;
   // Starts a drag at the current pointer position.
   virtual void BeginDrag() = 0;
+
+  // The layer as a tree node, or nullptr for a plain picture layer.
+  virtual CLayerSet* AsLayerSet() { return nullptr; }
 };
 
 using LayerPtr = std::shared_ptr<ILayer>;

@@ -13,6 +13,49 @@ namespace {
 
 constexpr const char* kFunctionNotFound = "指定されたfunctionが見つかりません";
 
+// A dotted function name for LookUpFunction.
+struct CFunctionLookup {
+  std::string_view name;
+  int32_t encoding;
+};
+
+// Whether `index` can be indexed: a table, or a value whose metatable has
+// __index. Indexing anything else would be a Lua error; here it is "not found".
+bool IsIndexable(lua_State* L, int index) {
+  if (lua_istable(L, index)) return true;
+  if (luaL_getmetafield(L, index, "__index") == 0) return false;
+  lua_pop(L, 1);
+  return true;
+}
+
+// lua_CFunction: the value at the dotted path (argument: a CFunctionLookup),
+// or nil when a step is missing or cannot be indexed.
+int LookUpFunction(lua_State* L) {
+  const auto* lookup = static_cast<const CFunctionLookup*>(lua_touserdata(L, 1));
+  const std::string_view name = lookup->name;
+  lua_settop(L, 0);
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  size_t start = 0;
+  for (size_t i = 0;;) {
+    const bool end = i >= name.size();
+    if (end || name[i] == '.') {
+      if (!IsIndexable(L, -1)) {
+        lua_pushnil(L);
+        return 1;
+      }
+      lua_pushlstring(L, name.data() + start, i - start);
+      lua_gettable(L, -2);
+      lua_remove(L, -2);
+      if (end || lua_isnil(L, -1)) return 1;
+      start = ++i;
+      continue;
+    }
+    i +=
+        static_cast<size_t>(CharacterLength(lookup->encoding, static_cast<unsigned char>(name[i])));
+    if (i > name.size()) i = name.size();
+  }
+}
+
 int EngineToString(lua_State* L) {
   lua_pushliteral(L, "CLua");
   return 1;
@@ -124,32 +167,18 @@ bool CLua::CallFunction(std::string_view name, const CScriptBlock::Parameters* p
   lua_State* L = m_state;
   const int top = lua_gettop(L);
   const int32_t encoding = m_engine.GetEncoding();
-  // Walk the dotted path from the global table with raw lookups: looking up
-  // a name never runs Lua code.
-  lua_pushvalue(L, LUA_GLOBALSINDEX);
-  size_t start = 0;
-  bool found = true;
-  for (size_t i = 0;;) {
-    const bool end = i >= name.size();
-    if (end || name[i] == '.') {
-      if (!lua_istable(L, -1)) {
-        found = false;
-        break;
-      }
-      lua_pushlstring(L, name.data() + start, i - start);
-      lua_rawget(L, -2);
-      lua_remove(L, -2);
-      if (lua_isnil(L, -1)) {
-        found = false;
-        break;
-      }
-      if (end) break;
-      start = ++i;
-      continue;
-    }
-    i += static_cast<size_t>(CharacterLength(encoding, static_cast<unsigned char>(name[i])));
-    if (i > name.size()) i = name.size();
+  // Walk the dotted path from the global table as Lua's field access does
+  // (__index included), inside a protected call: a metamethod that fails
+  // gives its error text.
+  CFunctionLookup lookup{name, encoding};
+  lua_pushcfunction(L, LookUpFunction);
+  lua_pushlightuserdata(L, &lookup);
+  if (lua_pcall(L, 1, 1, 0) != 0) {
+    TakeError();
+    lua_settop(L, top);
+    return true;
   }
+  const bool found = !lua_isnil(L, -1);
   if (!found || !lua_isfunction(L, -1)) {
     m_last_error = Text(kFunctionNotFound);
     lua_settop(L, top);

@@ -52,23 +52,46 @@ bool ReadBlockTable(lua_State* L, int index, CScriptBlock& block) {
   return true;
 }
 
-void PushStackEntry(lua_State* L, const std::string& file, int32_t index, int first,
-                    const std::deque<ScriptBlockPtr>* reserved) {
+// One position record as {file, index, reservedCommands}; the queued tags
+// are numbered from `first`.
+void PushStackEntry(lua_State* L, const CCaret& caret, int first) {
+  const std::string& file = caret.file;
   lua_createtable(L, 0, 3);
   lua_pushlstring(L, file.data(), file.size());
   lua_setfield(L, -2, "file");
-  lua_pushinteger(L, index);
+  lua_pushinteger(L, caret.index);
   lua_setfield(L, -2, "index");
   lua_newtable(L);
-  if (reserved != nullptr) {
-    int n = first;
-    for (const ScriptBlockPtr& block : *reserved) {
-      if (!block) continue;
-      PushBlockTable(L, *block);
-      lua_rawseti(L, -2, n++);
-    }
+  int n = first;
+  for (const ScriptBlockPtr& block : caret.reserved) {
+    if (!block) continue;
+    PushBlockTable(L, *block);
+    lua_rawseti(L, -2, n++);
   }
   lua_setfield(L, -2, "reservedCommands");
+}
+
+// The queued tags of a stack entry's "reservedCommands", numbered from 0 or
+// from 1.
+std::deque<ScriptBlockPtr> ReadReservedCommands(lua_State* L, int entry) {
+  std::deque<ScriptBlockPtr> reserved;
+  RawField(L, entry, "reservedCommands");
+  if (lua_type(L, -1) == LUA_TTABLE) {
+    const int list = lua_gettop(L);
+    for (int k = 0;; ++k) {
+      lua_rawgeti(L, list, k);
+      CScriptBlock block;
+      const bool read = ReadBlockTable(L, lua_gettop(L), block);
+      lua_pop(L, 1);
+      if (!read) {
+        if (k == 0) continue;  // a list numbered from 1
+        break;
+      }
+      reserved.push_back(std::make_shared<CScriptBlock>(std::move(block)));
+    }
+  }
+  lua_pop(L, 1);
+  return reserved;
 }
 
 }  // namespace
@@ -134,15 +157,14 @@ int LuaGetScriptWaitReason(CLuaCall& call) {
 int LuaGetScriptStack(CLuaCall& call) {
   lua_State* L = call.State();
   CVelmora& engine = call.Engine();
-  const std::deque<CCallFrame>& frames = engine.GetCallStack();
-  lua_createtable(L, static_cast<int>(frames.size()) + 1, 0);
+  const std::deque<CCaret>& saved = engine.GetCallStack();
+  lua_createtable(L, static_cast<int>(saved.size()) + 1, 0);
   int n = 1;
-  // Saved positions keep no reserved tags of their own: their lists are empty.
-  for (const CCallFrame& frame : frames) {
-    PushStackEntry(L, frame.file, frame.position, 1, nullptr);
+  for (const CCaret& caret : saved) {
+    PushStackEntry(L, caret, 1);
     lua_rawseti(L, -2, n++);
   }
-  PushStackEntry(L, engine.GetCurrentFile(), engine.GetPosition(), 0, &engine.GetReservedTags());
+  PushStackEntry(L, engine.GetCaret(), 0);
   lua_rawseti(L, -2, n);
   return 1;
 }
@@ -150,8 +172,7 @@ int LuaGetScriptStack(CLuaCall& call) {
 int LuaSetScriptStack(CLuaCall& call) {
   lua_State* L = call.State();
   if (lua_type(L, 2) != LUA_TTABLE) return call.Fail();
-  std::vector<CCallFrame> entries;
-  std::deque<ScriptBlockPtr> reserved;
+  std::vector<CCaret> entries;
   for (int i = 1;; ++i) {
     lua_rawgeti(L, 2, i);
     if (lua_isnil(L, -1)) {
@@ -159,49 +180,37 @@ int LuaSetScriptStack(CLuaCall& call) {
       break;
     }
     const int entry = lua_gettop(L);
-    CCallFrame frame;
+    CCaret caret;
     double index = 0;
     if (lua_type(L, entry) != LUA_TTABLE ||
-        call.StringField(entry, "file", frame.file) != CLuaCall::EField::kPresent ||
+        call.StringField(entry, "file", caret.file) != CLuaCall::EField::kPresent ||
         call.NumberField(entry, "index", index) != CLuaCall::EField::kPresent) {
       return call.Fail();
     }
-    frame.position = ToInt(index);
-    entries.push_back(std::move(frame));
-    // Only the current position's reserved tags are kept (from index 0).
-    reserved.clear();
-    RawField(L, entry, "reservedCommands");
-    if (lua_type(L, -1) == LUA_TTABLE) {
-      const int list = lua_gettop(L);
-      for (int k = 0;; ++k) {
-        lua_rawgeti(L, list, k);
-        CScriptBlock block;
-        const bool read = ReadBlockTable(L, lua_gettop(L), block);
-        lua_pop(L, 1);
-        if (!read) {
-          if (k == 0) continue;  // a list numbered from 1
-          break;
-        }
-        reserved.push_back(std::make_shared<CScriptBlock>(std::move(block)));
-      }
-    }
+    caret.index = ToInt(index);
+    caret.reserved = ReadReservedCommands(L, entry);
+    entries.push_back(std::move(caret));
     lua_settop(L, entry - 1);
   }
   if (entries.empty()) return call.Fail();
 
   CVelmora& engine = call.Engine();
-  for (CCallFrame& frame : entries) engine.LoadScript(frame.file);
+  for (CCaret& caret : entries) engine.LoadScript(caret.file);
   // Every saved position owns one local-variable frame: keep their number in
   // step with the new depth.
-  std::deque<CCallFrame>& stack = engine.GetCallStack();
+  std::deque<CCaret>& stack = engine.GetCallStack();
   const size_t depth = entries.size() - 1;
   CVelmoraVariables& variables = engine.GetVariables();
   for (size_t n = stack.size(); n < depth; ++n) variables.PushFrame();
   for (size_t n = stack.size(); n > depth; --n) variables.PopFrame();
-  stack.assign(entries.begin(), entries.end() - 1);
-  engine.SetCurrentFile(std::move(entries.back().file));
-  engine.SetPosition(entries.back().position);
-  engine.GetReservedTags() = std::move(reserved);
+  // The saved positions resume running; the current one keeps its wait.
+  stack.assign(std::make_move_iterator(entries.begin()),
+               std::make_move_iterator(entries.end() - 1));
+  CCaret& current = engine.GetCaret();
+  current.file = std::move(entries.back().file);
+  current.index = entries.back().index;
+  current.reserved = std::move(entries.back().reserved);
+  current.block.reset();
   return 0;
 }
 

@@ -123,6 +123,11 @@ bool ReplaceFile(std::string_view path, int32_t encoding,
 
 }  // namespace
 
+bool WriteFileReplacingWith(std::string_view path, int32_t encoding,
+                            const std::function<bool(std::FILE*)>& write) {
+  return ReplaceFile(path, encoding, write);
+}
+
 bool WriteFileReplacing(std::string_view path, const void* bytes, size_t length, int32_t encoding) {
   return ReplaceFile(path, encoding, [&](std::FILE* stream) {
     return length > 0 && std::fwrite(bytes, 1, length, stream) != length;
@@ -145,7 +150,8 @@ bool CopyFileReplacing(CFile& source, std::string_view path, int32_t encoding) {
 
 int32_t RemoveFile(std::string_view path, int32_t encoding) {
   for (const std::string& file : ToSystemPaths(path, encoding)) {
-    if (std::remove(file.c_str()) == 0) return 0;
+    // unlink never removes a folder, even an empty one.
+    if (::unlink(file.c_str()) == 0) return 0;
   }
   return -1;
 }

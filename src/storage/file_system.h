@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -47,6 +48,13 @@ bool CreateFileForWriting(std::string_view path, std::FILE** stream, int32_t enc
 // renamed into place, creating folders on the way. True on failure.
 bool WriteFileReplacing(std::string_view path, const void* bytes, size_t length, int32_t encoding);
 
+// Writes `path` through a temporary file in the same folder, as above, that
+// `write` fills (returning true on failure); the file is renamed into place
+// only when `write` succeeded and the stream closed cleanly, and removed
+// otherwise. True on failure.
+bool WriteFileReplacingWith(std::string_view path, int32_t encoding,
+                            const std::function<bool(std::FILE*)>& write);
+
 // Copies the rest of an open file to `path` in chunks of kCopyChunkSize
 // bytes, through a temporary file renamed into place. True on failure (the
 // destination cannot be created or written).
@@ -54,7 +62,7 @@ inline constexpr size_t kCopyChunkSize = 1048576;
 class CFile;
 bool CopyFileReplacing(CFile& source, std::string_view path, int32_t encoding);
 
-// Deletes the file; 0 on success, -1 otherwise.
+// Deletes the file (never a folder); 0 on success, -1 otherwise.
 int32_t RemoveFile(std::string_view path, int32_t encoding);
 
 // The file's last-write time in local time. Fills `out` (daylight flag 0)

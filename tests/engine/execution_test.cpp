@@ -65,8 +65,8 @@ TEST_F(EngineTest, DollarParametersAreEvaluated) {
   } cases[] = {
       {"$missing", "0"},  // created with 0
       {"\"$1 + 2\"", "3"},
-      {"\"$1 +\"", ""},  // invalid expression: empty
-      {"$$ref", "0"},    // ref holds 0, whose value is 0
+      {"\"$1 +\"", ""},                  // invalid expression: empty
+      {"$$ref", "0"},                    // ref holds 0, whose value is 0
       {"\"$'Round ' + 2\"", "Round 2"},  // apostrophes quote text
   };
   std::string script;
@@ -101,6 +101,8 @@ namespace {
 TEST_F(EngineTest, DeferredCallsRunBeforeTheNextBlocks) {
   Start("[debugprint data=first][@][debugprint data=second]");
   RunFrames(1);
+  // An empty call has no work; the calls queued after it still run.
+  m_engine->Defer(nullptr);
   m_engine->Defer([this] { m_engine->GetVariables().SetString("t.order", "deferred"); });
   m_engine->Defer([this] { m_engine->SetWaitReason(kWaitRunning); });
   RunFrames(1);

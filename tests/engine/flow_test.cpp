@@ -88,12 +88,14 @@ namespace {
 TEST_F(EngineTest, FileTagCopiesDeletesAndReportsFaults) {
   WriteFile("data.bin", std::string(3 * 1048576 / 2, 'x') + "end");
   WriteFile("old.txt", "old");
+  std::filesystem::create_directory(m_dir / "empty");
   Start(
       "[file command=copy src=data.bin dst=copies/out.bin]"
       "[file command=copy src=nothing.bin dst=x.bin]"
       "[file command=copy src=data.bin dst=data.bin/inside]"
       "[file command=delete target=old.txt]"
-      "[file command=delete target=never.txt]");
+      "[file command=delete target=never.txt]"
+      "[file command=delete target=empty]");
   RunFrames(1);
   std::ifstream copied(m_dir / "copies" / "out.bin", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(copied)), std::istreambuf_iterator<char>());
@@ -103,6 +105,8 @@ TEST_F(EngineTest, FileTagCopiesDeletesAndReportsFaults) {
   EXPECT_TRUE(Logged("書き込み先ファイルが作成できません。"));
   EXPECT_FALSE(std::filesystem::exists(m_dir / "x.bin"));
   EXPECT_FALSE(std::filesystem::exists(m_dir / "old.txt"));
+  // Files only: an empty folder stays.
+  EXPECT_TRUE(std::filesystem::is_directory(m_dir / "empty"));
 }
 
 }  // namespace
@@ -121,13 +125,18 @@ TEST_F(EngineTest, CallNativeStoresWhatTheModuleReturns) {
         "[callnative module=echo.dll method=Echo param=xyz result=b]"
         "[callnative module=echo.so method=Nothing param=x result=c]"
         "[callnative module=echo.so method=Missing result=d]"
-        "[callnative module=nowhere.dll method=Echo result=e]");
+        "[callnative module=nowhere.dll method=Echo result=e]"
+        "[callnative module=echo.so method=Echo param=unstored]");
   RunFrames(1);
   EXPECT_EQ(Var("a"), "abc!");
   EXPECT_EQ(Var("b"), "xyz!");
   EXPECT_EQ(Var("c"), "");
   EXPECT_EQ(Var("d"), "");
   EXPECT_EQ(Var("e"), "");
+  // Without "result" the answer is not stored anywhere.
+  for (const auto& [name, value] : m_engine->GetVariables().GetMap()) {
+    EXPECT_NE(value.GetString(), "unstored!") << name;
+  }
 }
 
 }  // namespace
@@ -148,8 +157,8 @@ TEST_F(EngineTest, NestedConditionalsInsideLoops) {
       "  [/loop]\n"
       "[/loop][debugprint data=done]");
   RunFrames(1);
-  EXPECT_THAT(Printed(), ElementsAre("1", "1", "even", "even", "three", "three", "even", "even",
-                                     "done"));
+  EXPECT_THAT(Printed(),
+              ElementsAre("1", "1", "even", "even", "three", "three", "even", "even", "done"));
 }
 
 TEST_F(EngineTest, ScriptNamesWithoutExtensionAndPrecompiledScripts) {
@@ -176,8 +185,9 @@ TEST_F(EngineTest, ParseMessagesAreLoggedWithTheFileName) {
 TEST_F(EngineTest, WaitVariantsWithoutTheirSubsystemsDoNotWait) {
   // No sound channel and no video exist: those waits end at once; input=2
   // is skipped entirely while skipping.
-  Start("[wait se=voice][debugprint data=a][wait video=movie][debugprint data=b]"
-        "[skip unread=1][exec command=skip][wait input=2 time=100000][debugprint data=c]");
+  Start(
+      "[wait se=voice][debugprint data=a][wait video=movie][debugprint data=b]"
+      "[skip unread=1][exec command=skip][wait input=2 time=100000][debugprint data=c]");
   RunFrames(2);
   EXPECT_THAT(Printed(), ElementsAre("a", "b", "c"));
 }
@@ -191,9 +201,10 @@ TEST_F(EngineTest, TimedWaitWithInputEndsOnAClick) {
 }
 
 TEST_F(EngineTest, VarOperationsRunThroughTheEngine) {
-  Start("[var name=list system=explode source=\"a,b\\\\,c,,d\"]"
-        "[var name=joined system=implode source=list delimiter=\"/\"]"
-        "[var name=cut system=substr source=abcde position=2 length=4]");
+  Start(
+      "[var name=list system=explode source=\"a,b\\\\,c,,d\"]"
+      "[var name=joined system=implode source=list delimiter=\"/\"]"
+      "[var name=cut system=substr source=abcde position=2 length=4]");
   RunFrames(1);
   EXPECT_EQ(Var("list.size"), "4");
   EXPECT_EQ(Var("list.1"), "b,c");
@@ -209,9 +220,10 @@ namespace velmora {
 namespace {
 
 TEST_F(EngineTest, ResetRestartsTheScenarioAndClearsPlayVariables) {
-  Start("[var name=g.n data=\"$g.n + 1\"][var name=t.seen data=$g.n]"
-        "[if estimate=\"$g.n < 3\"][var name=x data=1][reset][/if]"
-        "[debugprint data=$x][debugprint data=$s.engineversion]");
+  Start(
+      "[var name=g.n data=\"$g.n + 1\"][var name=t.seen data=$g.n]"
+      "[if estimate=\"$g.n < 3\"][var name=x data=1][reset][/if]"
+      "[debugprint data=$x][debugprint data=$s.engineversion]");
   RunFrames(1);
   // Each reset cleared x; the third pass prints it as missing (0). System
   // variables survive a reset.

@@ -57,6 +57,32 @@ TEST_F(EngineTest, CommandSkipStopsAtUnreadText) {
   EXPECT_EQ(Var("s.status.commandskip"), "0");
 }
 
+TEST_F(EngineTest, TextSkippedByTheCommandSkipOutHandlerStaysUnread) {
+  Start(
+      "[setoncommandskipout label=out][exec command=skip][debugprint data=unread]\n*out\n"
+      "[debugprint data=out]");
+  RunFrames(1);
+  const CReadHistory& history = m_engine->GetReadHistory();
+  EXPECT_TRUE(history.IsRead("main.iet", 1));
+  // The handler jumped away before block 2 was shown.
+  EXPECT_FALSE(history.IsRead("main.iet", 2));
+  EXPECT_TRUE(history.IsRead("main.iet", 3));
+}
+
+TEST_F(EngineTest, ReadTrackingMarksBlocksPerFile) {
+  WriteFile("sub.iet", "[debugprint data=$s.status.alreadyread][return]");
+  Start(
+      "[call file=sub.iet][call file=sub.iet][alreadyread mode=0][debugprint data=off]"
+      "[alreadyread][debugprint data=on]");
+  RunFrames(1);
+  EXPECT_THAT(Printed(), ElementsAre("0", "1", "off", "on"));
+  const CReadHistory& history = m_engine->GetReadHistory();
+  EXPECT_TRUE(history.IsRead("sub.iet", 0));
+  EXPECT_FALSE(history.IsRead("main.iet", 3));  // passed while tracking was off
+  EXPECT_TRUE(history.IsRead("main.iet", 5));
+  EXPECT_FALSE(history.IsRead("other.iet", 0));
+}
+
 TEST_F(EngineTest, CommandSkipRunsOnWithSkipUnread) {
   // While skipping, a click wait lasts one frame.
   Start("[skip unread=1][exec command=skip][@][debugprint data=next]");
@@ -71,6 +97,10 @@ TEST_F(EngineTest, EventHandlerCalledFromAClickWaitRunsAndReturns) {
       "[debugprint data=in][return]");
   RunFrames(1);
   Press(65);  // A: auto mode on, which fires automodein
+  // The handler's return comes back to the click wait it interrupted.
+  EXPECT_THAT(Printed(), ElementsAre("in"));
+  EXPECT_EQ(m_engine->GetWaitReason(), kWaitClick);
+  RunFrames(70);  // auto mode answers it after s.automodewait
   EXPECT_THAT(Printed(), ElementsAre("in", "end"));
   EXPECT_EQ(m_engine->GetWaitReason(), kWaitEnded);
 }
@@ -80,9 +110,10 @@ TEST_F(EngineTest, HandlerTagQueuedFromAStopRunsAtOnce) {
   RunFrames(2);
   Press(66);
   // The handler tag ran at once and the script went on after the stop. The
-  // frame pushed for the handler (whose own return would resume after the
-  // stop) is popped at the end of the file, so the rest runs once more.
-  EXPECT_THAT(Printed(), ElementsAre("queued", "after", "after"));
+  // position pushed for the handler (whose own return would resume at the
+  // stop) is popped at the end of the file: the script stops again.
+  EXPECT_THAT(Printed(), ElementsAre("queued", "after"));
+  EXPECT_EQ(m_engine->GetWaitReason(), kWaitStop);
 }
 
 }  // namespace
@@ -134,15 +165,23 @@ TEST_F(EngineTest, RightClickRoutineRunsFromAClickWaitAndReturns) {
   Start("[rclick][@][debugprint data=end]");
   RunFrames(1);
   Press(2);  // the right button enters the routine
+  // Leaving it waits for the click again.
+  EXPECT_THAT(Printed(), ElementsAre("routine"));
+  EXPECT_EQ(m_engine->GetWaitReason(), kWaitClick);
+  Click();
   EXPECT_THAT(Printed(), ElementsAre("routine", "end"));
 }
 
 TEST_F(EngineTest, ExecRequestsAndSwitches) {
   WriteFile("rclick.iet", "[debugprint data=routine][return]");
-  Start("[exec command=rclick][debugprint data=after][@][debugprint data=end]"
-        "[exec command=fullscreen][exec command=skip][exec command=skip mode=0]");
-  // The request is answered at the next click wait.
+  Start(
+      "[exec command=rclick][debugprint data=after][@][debugprint data=end]"
+      "[exec command=fullscreen][exec command=skip][exec command=skip mode=0]");
+  // The request is answered at the next click wait, which waits again once
+  // the routine returns.
   RunFrames(3);
+  EXPECT_THAT(Printed(), ElementsAre("after", "routine"));
+  Click();
   EXPECT_THAT(Printed(), ElementsAre("after", "routine", "end"));
   EXPECT_EQ(m_host->fullscreen_toggles, 1);
   EXPECT_EQ(Var("s.status.commandskip"), "0");

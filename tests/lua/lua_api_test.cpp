@@ -283,3 +283,33 @@ TEST_F(LuaTest, CallShellExecuteRunsProgramsWithoutAShell) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(LuaTest, QueuedTagsBelongToTheirPosition) {
+  // A queued call does not carry the next queued tag into the subroutine:
+  // that tag waits at the position the call left.
+  WriteFile("sub.iet", "[debugprint data=sub][stop][debugprint data=sub2][return]");
+  Start("[stop][debugprint data=end]");
+  RunFrames(1);
+  Run("E:enqueueTag({'call', file = 'sub.iet'}) E:enqueueTag({'debugprint', data = 'next'})");
+  Run("E:setScriptStatus(0)");
+  RunFrames(1);
+  EXPECT_THAT(Printed(), ElementsAre("sub"));
+  // The saved position lists its own queue, numbered from 1.
+  Run("saved = E:getScriptStack()");
+  EXPECT_EQ(Eval("#saved"), "2");
+  EXPECT_EQ(Eval("saved[1].reservedCommands[1].parameter.data"), "next");
+  EXPECT_EQ(Eval("#saved[2].reservedCommands"), "0");
+  // Replacing the stack with its own picture keeps each queue in its place.
+  Run("E:setScriptStack({{file = 'main.iet', index = 0}}) E:setScriptStack(saved)");
+  ASSERT_EQ(m_engine->GetCallStack().size(), 1u);
+  EXPECT_EQ(m_engine->GetCallStack().front().reserved.size(), 1u);
+  Run("E:setScriptStatus(0)");
+  RunFrames(1);
+  EXPECT_THAT(Printed(), ElementsAre("sub", "sub2", "next", "end"));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -50,6 +50,35 @@ TEST_F(LuaTest, CallluaOfAMissingFunctionReportsNotFound) {
   EXPECT_EQ(reports, 4);
 }
 
+TEST_F(LuaTest, CallluaAndHooksFollowIndexLikeFieldAccess) {
+  // Class-style modules: methods found through __index tables and functions,
+  // also for hooks.
+  Start(std::string(kPrinter) +
+        "[lua]Base = {} function Base.greet(e, t) p(e, 'greet ' .. t.x) end"
+        " function Base.tick(e) ticks = (ticks or 0) + 1 end"
+        " Mod = setmetatable({}, {__index = Base})"
+        " Lazy = setmetatable({}, {__index = function(t, k) return Base[k] end})"
+        " Deep = {inner = Mod}"
+        " function setup(e) e:setEventHandler({onEnterFrame = 'Lazy.tick'}) end[/lua]"
+        "[calllua function=Mod.greet x=1][calllua function=Lazy.greet x=2]"
+        "[calllua function=Deep.inner.greet x=3][calllua function=setup]"
+        "[@]");
+  RunFrames(3);
+  EXPECT_THAT(Printed(), ElementsAre("greet 1", "greet 2", "greet 3"));
+  EXPECT_EQ(Eval("ticks"), "2");
+}
+
+TEST_F(LuaTest, AFailingIndexLookupIsAnErrorMessage) {
+  Start(
+      "[lua]Bad = setmetatable({}, {__index = function() error('no such member') end})"
+      " Empty = setmetatable({}, {__index = {}})[/lua]"
+      "[calllua function=Bad.run][calllua function=Empty.run][debugprint data=goes_on]");
+  RunFrames(1);
+  EXPECT_TRUE(Logged("no such member"));
+  EXPECT_TRUE(Logged("指定されたfunctionが見つかりません"));
+  EXPECT_THAT(Printed(), ElementsAre("goes_on"));
+}
+
 TEST_F(LuaTest, CallluaReportsALuaErrorWithItsText) {
   Start("[lua]function bad(e) error('broken here') end[/lua][calllua function=bad]");
   RunFrames(1);
