@@ -28,8 +28,6 @@ class IGraphicsRenderer : public ILayerFactory {
   virtual void CopyScreen(ISurface& surface) = 0;
   virtual bool GetCopyMode() const = 0;
   virtual void SetCopyMode(bool on) = 0;
-  // A new empty surface.
-  virtual SurfacePtr CreateSurface() = 0;
 };
 
 }  // namespace velmora

@@ -26,20 +26,17 @@ class CSoftwareRenderer final : public IGraphicsRenderer,
   void CopyScreen(ISurface& surface) override;
   bool GetCopyMode() const override { return m_copyMode; }
   void SetCopyMode(bool on) override { m_copyMode = on; }
-  SurfacePtr CreateSurface() override;
 
   // ILayerFactory
   LayerPtr CreateLayer() override;
-  SurfacePtr CreateFilledSurface(int32_t width, int32_t height, int32_t format,
-                                 uint32_t color) override;
-  SurfacePtr CreateRenderTarget(int32_t width, int32_t height, int32_t format) override;
+  SurfacePtr CreateSurface() override;
   // Null while the back buffer is the target.
   SurfacePtr GetRenderTarget() override { return m_target; }
   void SetRenderTarget(SurfacePtr target) override;
   void ClearTarget() override { GetTarget().Clear(); }
-  CSurfaceInfo DescribeSurface(const ISurface& surface) override;
-  SurfacePtr CopySurface(const ISurface& surface) override;
-  bool LockPixels(ISurface& surface, CPixelView& view) override;
+
+  // A new cleared off-screen target; null when it cannot be made.
+  SurfacePtr CreateRenderTarget(int32_t width, int32_t height, int32_t format);
 
   void SetPresenter(Presenter presenter) { m_presenter = std::move(presenter); }
   // The surface drawn into now (the back buffer or the render target).
