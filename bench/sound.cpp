@@ -87,8 +87,9 @@ class Fixture {
     std::ofstream(m_dir / "low.wav", std::ios::binary) << MakeWave(22050, 12, 330);
     std::ofstream(m_dir / "long.wav", std::ios::binary) << MakeWave(kRate, 60, 262);
     const std::string encode = "oggenc -Q -q 4 -o '";
-    m_ogg = std::system((encode + Path("music.ogg") + "' '" + Path("music.wav") + "'").c_str()) == 0 &&
-            std::system((encode + Path("long.ogg") + "' '" + Path("long.wav") + "'").c_str()) == 0;
+    m_ogg =
+        std::system((encode + Path("music.ogg") + "' '" + Path("music.wav") + "'").c_str()) == 0 &&
+        std::system((encode + Path("long.ogg") + "' '" + Path("long.wav") + "'").c_str()) == 0;
   }
   std::filesystem::path m_dir;
   bool m_ogg = false;
@@ -134,14 +135,15 @@ void BM_Mix16Channels(benchmark::State& state) {
       }
     }
     benchmark::DoNotOptimize(block.data());
-    cpu_seconds +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["core_percent"] = 100.0 * cpu_seconds / iterations / kSeconds;
-  state.counters["mixer_core_percent"] =
-      100.0 * static_cast<double>(mixer->GetTotalRenderNanoseconds()) * 1e-9 / iterations / kSeconds;
-  state.counters["worst_callback_us"] = static_cast<double>(mixer->GetWorstRenderNanoseconds()) / 1000.0;
+  state.counters["mixer_core_percent"] = 100.0 *
+                                         static_cast<double>(mixer->GetTotalRenderNanoseconds()) *
+                                         1e-9 / iterations / kSeconds;
+  state.counters["worst_callback_us"] =
+      static_cast<double>(mixer->GetWorstRenderNanoseconds()) / 1000.0;
   state.counters["callback_budget_us"] = 1024.0 * 1e6 / kRate;
 }
 BENCHMARK(BM_Mix16Channels)->Unit(benchmark::kMillisecond)->UseRealTime();

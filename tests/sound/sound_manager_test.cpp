@@ -1,10 +1,11 @@
 // The sound managers: channel ids, the layer products, fades through the
 // tween registry, muting, and stopped channels dropped by any manager's
 // next load.
+#include "sound/sound_manager.h"
+
 #include "animation/tween_registry.h"
 #include "capture_device.h"
 #include "sound/audio_mixer.h"
-#include "sound/sound_manager.h"
 #include "sound/tween_fader.h"
 #include "sound_fixture.h"
 
@@ -60,7 +61,7 @@ TEST_F(SoundManagerTest, VolumeIsTheMasterTimesEveryLayer) {
       {500, {{0, 500}}, 250},
       {800, {{0, 500}, {1, 500}}, 200},
       {1000, {{-1, 0}, {0, 1000}}, 0},
-      {333, {{0, 333}}, 111},  // 110.889 rounds up
+      {333, {{0, 333}}, 111},         // 110.889 rounds up
       {1000, {{0, 1}, {1, 499}}, 0},  // 0.499 rounds down
       {1000, {{0, 1}, {1, 500}}, 1},  // 0.5 rounds up
       {0, {{0, 1000}}, 0},
