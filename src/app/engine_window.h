@@ -25,6 +25,7 @@ struct CEvent;
 class CAppEngineHost;
 class CEventInputDevice;
 class CVelmora;
+class IAudioDevice;
 class IPlatform;
 class IWindow;
 
@@ -38,6 +39,8 @@ struct CEngineRunOptions {
   // The Unix time of frame 0 of a headless run: the wall clock the game sees
   // follows the frame clock from there.
   int64_t start_time = 0;
+  // Where a headless run writes everything it played (a WAV file).
+  std::optional<std::string> audio_out;
 };
 
 class CEngineWindow final : public IMainWindow {
@@ -67,6 +70,7 @@ class CEngineWindow final : public IMainWindow {
   std::ostream& m_out;
   std::ostream& m_log;
   std::unique_ptr<IWindow> m_window;
+  std::shared_ptr<IAudioDevice> m_audio;
   bool m_has_window = false;
   std::shared_ptr<CEventInputDevice> m_device;
   std::shared_ptr<CAppEngineHost> m_host;

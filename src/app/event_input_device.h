@@ -24,6 +24,7 @@ class CEventInputDevice final : public IInputDevice {
   bool Apply(const CEvent& event);
 
   bool IsKeyDown(int32_t code) const override;
+  bool TakePress(int32_t code) override { return m_keys.TakePress(code); }
   TInputPoint<int32_t> GetClientPointer() const override { return m_pointer; }
   TInputPoint<int32_t> GetClientSize() const override { return m_client_size; }
   bool IsForeground() const override { return m_focused; }

@@ -60,6 +60,10 @@ int CGameStartup::Run(const CLauncherOptions& options) {
   variables.SetMap("ApplicationArguments",
                    ParseCommandLine(JoinCommandLine(options.GetGameArguments())));
   SetDefaultNameEncoding(kEncodingUtf8);
+  // Said once, before any text is converted, rather than at every conversion.
+  for (const std::string& missing : MissingTextConverters()) {
+    m_errors << "velmora: " << missing << '\n';
+  }
 
   // The game's folder takes the place of the executable's folder. The file
   // layer resolves relative names against it explicitly; it also becomes the

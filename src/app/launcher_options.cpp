@@ -15,7 +15,7 @@ constexpr std::string_view kHint = "\nTry 'velmora --help' for more information.
 // Options that take a value: "--name VALUE" or "--name=VALUE".
 bool TakesValue(std::string_view name) {
   return name == "--save-dir" || name == "--log-level" || name == "--frames" || name == "--input" ||
-         name == "--dump-vars" || name == "--start-time";
+         name == "--dump-vars" || name == "--start-time" || name == "--audio-out";
 }
 
 // "YYYY-MM-DDTHH:MM:SS" as local broken-down time; false when the text is
@@ -129,6 +129,9 @@ bool CLauncherOptions::Parse(const std::vector<std::string>& arguments) {
                       *value + "'");
         }
         m_startTime = local;
+      } else if (name == "--audio-out") {
+        if (value->empty()) return Fail("option '--audio-out' needs a file");
+        m_audioOutFile = *value;
       } else if (name == "--dump-vars") {
         if (value->empty()) return Fail("option '--dump-vars' needs a file or '-'");
         m_dumpFile = *value;
@@ -143,10 +146,10 @@ bool CLauncherOptions::Parse(const std::vector<std::string>& arguments) {
       return Fail("unknown option '" + argument + "'");
     }
   }
-  if (!m_headless && (m_frames || m_inputFile || m_dumpFile || m_startTime)) {
+  if (!m_headless && (m_frames || m_inputFile || m_dumpFile || m_startTime || m_audioOutFile)) {
     return Fail(
-        "options '--frames', '--input', '--dump-vars' and '--start-time' go with "
-        "'--headless'");
+        "options '--frames', '--input', '--dump-vars', '--start-time' and '--audio-out' go "
+        "with '--headless'");
   }
   return false;
 }
@@ -188,6 +191,10 @@ std::string CLauncherOptions::GetHelpText(const std::string& programName) {
          "      --dump-vars FILE\n"
          "                     write every variable after the run as name=value lines,\n"
          "                     sorted by name ('-' for standard output)\n"
+         "      --audio-out FILE\n"
+         "                     write everything the game played as a 16-bit stereo WAV\n"
+         "                     at 44,100 Hz: exactly 735 sample frames (1/60 s) per\n"
+         "                     frame from frame 0, mixed after the frame's update\n"
          "\n"
          "Exit status: 0 when the game ended normally or another instance is running,\n"
          "1 when the game could not start, 2 for wrong options or a malformed input file.\n";

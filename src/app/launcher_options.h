@@ -38,6 +38,7 @@ class CLauncherOptions final {
   // The local time of frame 0 of a headless run: --start-time, or
   // 2024-01-01T00:00:00.
   std::tm GetStartTime() const;
+  const std::optional<std::string>& GetAudioOutFile() const { return m_audioOutFile; }
 
   static std::string GetHelpText(const std::string& programName);
   static std::string GetVersionText();
@@ -57,6 +58,7 @@ class CLauncherOptions final {
   std::optional<std::string> m_inputFile;
   std::optional<std::string> m_dumpFile;
   std::optional<std::tm> m_startTime;
+  std::optional<std::string> m_audioOutFile;
   std::string m_error;
 };
 

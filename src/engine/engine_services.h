@@ -13,6 +13,7 @@
 namespace velmora {
 
 class CFileFactory;
+class IAnimationService;
 class IEngineHost;
 class IInputDevice;
 class IClipboard;
@@ -68,6 +69,7 @@ struct CEngineServices {
   std::shared_ptr<IFontCacheService> font_cache;
   std::shared_ptr<IClipboard> clipboard;
   std::shared_ptr<ISaveTransfer> transfer;
+  std::shared_ptr<IAnimationService> animation;
 };
 
 }  // namespace velmora

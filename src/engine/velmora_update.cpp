@@ -1,6 +1,7 @@
 // CVelmora: the frame update, the execution loop and the wait reasons.
 #include <utility>
 
+#include "animation/animation_service.h"
 #include "engine/velmora.h"
 #include "input/touch_service.h"
 #include "input/velmora_input.h"
@@ -28,7 +29,7 @@ bool CVelmora::IsSkipping() const {
 
 void CVelmora::Update(uint32_t now) {
   m_now = now;
-  if (m_services.stage) m_services.stage->AdvanceTweens(now);
+  if (m_services.animation) m_services.animation->AdvanceTweens(now);
   if (m_caret.wait_reason != kWaitDialog) {
     if (m_services.touch) m_services.touch->Update();
     m_input->Update(now);

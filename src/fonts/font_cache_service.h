@@ -26,6 +26,10 @@ class IFontCacheService {
   // Restores the glyph cache from that file; true on failure.
   virtual bool Restore(std::string_view path) = 0;
 
+  // Writes the glyph cache into that folder (pages and index); true when a
+  // file could not be written or there is no font side.
+  virtual bool Save(std::string_view folder) { return true; }
+
   // Installed font families able to show Japanese text, in any order and
   // possibly repeated.
   virtual std::optional<std::vector<CFontFamily>> GetFontFamilies() { return std::nullopt; }

@@ -4,6 +4,7 @@
 // knows image names, not layers or scripts.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,27 @@ class ISurfaceService {
   // The tEXt chunks of a PNG file of the data set (keyword -> text).
   virtual EPngComments LoadPngComments(std::string_view path,
                                        std::map<std::string, std::string>& comments) = 0;
+};
+
+class CFileFactory;
+class CSurfaceManager;
+
+// The facade over the surface manager and the PNG comment reader.
+class CSurfaceService final : public ISurfaceService {
+ public:
+  CSurfaceService(std::shared_ptr<CSurfaceManager> manager, std::shared_ptr<CFileFactory> files);
+
+  void Bind(std::string_view name) override;
+  void BindAsync(std::string_view name) override;
+  void Unbind(std::string_view name) override;
+  void ClearLoadQueue() override;
+  bool IsLoading(std::string_view name) override;
+  EPngComments LoadPngComments(std::string_view path,
+                               std::map<std::string, std::string>& comments) override;
+
+ private:
+  std::shared_ptr<CSurfaceManager> m_manager;
+  std::shared_ptr<CFileFactory> m_files;
 };
 
 }  // namespace velmora

@@ -47,11 +47,23 @@ void CInput::Update(int64_t now) {
   CInputBase::Update(now);
   const bool swapped = m_device->AreMouseButtonsSwapped();
   for (int32_t key = 0; key < kVirtualKeyCount; ++key) {
-    if (key == kKeyWheelUp || key == kKeyWheelDown || IsInjected(key)) continue;
+    if (key == kKeyWheelUp || key == kKeyWheelDown) continue;
     int32_t source = key;
     if (swapped && key == kKeyLeftButton) source = kKeyRightButton;
     if (swapped && key == kKeyRightButton) source = kKeyLeftButton;
-    StepKey(key, m_device->IsKeyDown(source), now);
+    // Taken every frame, so that a press made while the key is injected is
+    // not kept for later.
+    const bool pressed = m_device->TakePress(source);
+    if (IsInjected(key)) continue;
+    // A press seen since the last frame is a new press even when the key is
+    // up again (or was released and pressed again) by now; the release, if
+    // any, shows in the next frame.
+    if (pressed) {
+      StepKey(key, false, now);
+      StepKey(key, true, now);
+    } else {
+      StepKey(key, m_device->IsKeyDown(source), now);
+    }
   }
 
   // A joystick that is absent or fails to read holds nothing down, so a key

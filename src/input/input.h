@@ -27,6 +27,8 @@ class CInput : public CInputBase {
   // Injected states first (CInputBase), then every key 0-255 not driven by
   // injection, except the wheel keys, is read from the device (keys 1 and 2
   // from the other button when the buttons are swapped), then the joystick.
+  // A key the device saw pressed since the last frame is pressed in this one
+  // even when it was released again in between (a tap).
   void Update(int64_t now) override;
 
   // Client pointer within 0..width and 0..height, edges included.

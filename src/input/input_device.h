@@ -61,6 +61,11 @@ class IInputDevice {
   virtual ~IInputDevice() = default;
   // Whether virtual-key code `code` (0-255) is down at this moment.
   virtual bool IsKeyDown(int32_t code) const = 0;
+  // Whether the key went down since the last TakePress of that code, even
+  // when it is up again by now (a press and its release delivered between
+  // two frames); clears the mark. The input layer asks once per key and
+  // frame. A device that only knows the present state answers false.
+  virtual bool TakePress(int32_t /*code*/) { return false; }
   // The pointer in client pixels of the game window (may lie outside it).
   virtual TInputPoint<int32_t> GetClientPointer() const = 0;
   // Width and height of the client area in pixels.
@@ -92,11 +97,13 @@ class CNullInputDevice final : public IInputDevice {
 
 // A device whose every answer is a public field. It starts in the foreground
 // with an 800x600 client area, the pointer at (0, 0), nothing pressed and no
-// joystick. MovePointer moves `pointer` and records the point; ShowCursor
+// joystick. `taps` marks keys pressed since the last frame (TakePress clears
+// the mark); a tap is a mark with the key up. MovePointer moves `pointer` and records the point; ShowCursor
 // records each call.
 class CFakeInputDevice final : public IInputDevice {
  public:
   std::array<bool, 256> keys{};
+  std::array<bool, 256> taps{};
   TInputPoint<int32_t> pointer{0, 0};
   TInputPoint<int32_t> client_size{800, 600};
   bool foreground = true;
@@ -108,6 +115,7 @@ class CFakeInputDevice final : public IInputDevice {
   bool cursor_visible = true;
 
   bool IsKeyDown(int32_t code) const override;
+  bool TakePress(int32_t code) override;
   TInputPoint<int32_t> GetClientPointer() const override { return pointer; }
   TInputPoint<int32_t> GetClientSize() const override { return client_size; }
   bool IsForeground() const override { return foreground; }

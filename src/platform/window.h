@@ -1,11 +1,14 @@
 #pragma once
 // One top-level native window as the engine sees it: its placement on the
 // desktop, its client size, its title, full screen and the mouse cursor. It
-// knows nothing of the engine, the renderer or the frame loop; drawing into it
-// belongs to the renderers, and its events arrive through IEventSource.
+// knows nothing of the engine, the renderer or the frame loop: it shows the
+// finished game picture it is handed, placed by the screen fit, and its events
+// arrive through IEventSource.
 
 #include <cstdint>
 #include <string>
+
+#include "platform/screen_fit.h"
 
 namespace velmora {
 
@@ -21,6 +24,15 @@ struct CWindowPlacement {
   bool frameless = false;
   // A sizing border and a maximise box.
   bool resizable = false;
+};
+
+// A finished picture: 32-bit pixels, 0xAARRGGBB in the machine's
+// little-endian order, rows without padding.
+struct CFrameView {
+  const uint32_t* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  bool empty() const { return !pixels || width <= 0 || height <= 0; }
 };
 
 class IWindow {
@@ -47,6 +59,17 @@ class IWindow {
 
   virtual void ShowCursor(bool show) = 0;
   virtual bool IsCursorShown() const = 0;
+
+  // The size of the area pictures are drawn into, in pixels; on a
+  // high-density display it is larger than the client size.
+  virtual void GetDrawableSize(int32_t& width, int32_t& height) const = 0;
+  // Shows the game picture placed by `fit` (computed for the drawable size);
+  // the rest of the window shows the side picture tiled from the top-left
+  // corner of each bar, or black.
+  virtual void Present(const CFrameView& frame, const CScreenFit& fit) = 0;
+  // The picture tiled over the bars; an empty view gives black bars. The
+  // pixels are copied.
+  virtual void SetSidePicture(const CFrameView& picture) = 0;
 
   // Size of the desktop the window is (or would be) on.
   virtual int32_t GetScreenWidth() const = 0;

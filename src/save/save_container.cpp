@@ -29,28 +29,49 @@ uint32_t LoadU32(const uint8_t* p) {
 
 }  // namespace
 
-MemoryPtr EncodeSaveFile(char type, const CMemory& body) {
+bool EncodeSaveFile(char type, const CMemory& body, MemoryPtr& file, std::string& error,
+                    const TZlibMemory& memory) {
+  file.reset();
   const auto length = static_cast<uLong>(body.GetLength());
+  // Room for a body that does not compress at all.
   const uLong bound = compressBound(length);
+  if (bound > static_cast<uLong>(INT32_MAX) - kHeaderSize) {
+    error = "save data is too large to compress";
+    return true;
+  }
   std::vector<uint8_t> compressed(bound);
   z_stream zs{};
-  deflateInit2(&zs, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+  zs.zalloc = memory.allocate;
+  zs.zfree = memory.release;
+  zs.opaque = memory.opaque;
+  int rc = deflateInit2(&zs, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+  if (rc != Z_OK) {
+    error = std::string("cannot start compressing the save data (zlib error ") +
+            std::to_string(rc) + ")";
+    return true;
+  }
   zs.next_in = const_cast<Bytef*>(body.GetData());
   zs.avail_in = static_cast<uInt>(length);
   zs.next_out = compressed.data();
   zs.avail_out = static_cast<uInt>(bound);
-  deflate(&zs, Z_FINISH);
+  rc = deflate(&zs, Z_FINISH);
   const size_t out_length = zs.total_out;
-  deflateEnd(&zs);
+  const int end_rc = deflateEnd(&zs);
+  if (rc != Z_STREAM_END || end_rc != Z_OK || zs.avail_in != 0) {
+    error = std::string("compressing the save data failed (zlib error ") +
+            std::to_string(rc != Z_STREAM_END ? rc : end_rc) + ")";
+    return true;
+  }
 
-  auto file = std::make_shared<CMemory>(static_cast<int32_t>(kHeaderSize + out_length));
-  uint8_t* p = file->GetData();
+  auto result = std::make_shared<CMemory>(static_cast<int32_t>(kHeaderSize + out_length));
+  uint8_t* p = result->GetData();
   std::memcpy(p, "BOW", 3);
   p[3] = static_cast<uint8_t>(type);
   StoreU32(p + 4, static_cast<uint32_t>(kSaveDataVersion));
   StoreU32(p + 8, static_cast<uint32_t>(length));
   std::memcpy(p + kHeaderSize, compressed.data(), out_length);
-  return file;
+  file = std::move(result);
+  return false;
 }
 
 bool DecodeSaveFile(const uint8_t* data, size_t size, SaveFileContents& out, std::string& error) {

@@ -25,8 +25,20 @@ struct SaveFileContents {
   MemoryPtr body;
 };
 
-// The bytes of a save file holding `body`, compressed at level 9.
-MemoryPtr EncodeSaveFile(char type, const CMemory& body);
+// The memory functions zlib works with (its alloc_func and free_func); the
+// defaults when not given. Tests give failing ones.
+struct TZlibMemory {
+  void* (*allocate)(void* opaque, unsigned items, unsigned size) = nullptr;
+  void (*release)(void* opaque, void* address) = nullptr;
+  void* opaque = nullptr;
+};
+
+// The bytes of a save file holding `body`, compressed at level 9, into
+// `file`. Returns true on failure with the reason in `error` (zlib could not
+// start or finish the compression); `file` is then left empty, so a failed
+// compression never becomes a file that looks valid.
+bool EncodeSaveFile(char type, const CMemory& body, MemoryPtr& file, std::string& error,
+                    const TZlibMemory& memory = {});
 
 // Reads a save file. Returns true on failure with a reason in `error`
 // (no magic, unsupported version, truncated or corrupt body, wrong length).

@@ -75,6 +75,17 @@ void CSerializer::BeginObject(uint32_t key) {
 void CSerializer::EndObject() {
   // The root scope stays open until Finish.
   if (m_plain || m_open_scopes.size() <= 1) return;
+  Scope& scope = m_open_scopes.back();
+  // An object that wrote nothing still takes one byte, so that no two
+  // sibling objects start at one offset (the index tells scopes apart only
+  // by their start).
+  if (Offset() == scope.start) {
+    const uint8_t padding = 0;
+    WriteBytes(&padding, 1);
+  }
+  // Key 0 is never a field's key: it records where the object ends, so that
+  // a reader leaves the object there whatever fields it read.
+  scope.keys[kEndKey] = Offset();
   m_closed_scopes.push_back(std::move(m_open_scopes.back()));
   m_open_scopes.pop_back();
 }
@@ -159,7 +170,11 @@ bool CSerializer::ParseIndex(const CMemory& body) {
       const uint32_t offset = LoadU32(data + pos + 4);
       pos += 8;
       if (offset > index_offset) return false;
-      scope.keys[key] = static_cast<int32_t>(offset);
+      if (key == kEndKey) {
+        if (offset >= static_cast<uint32_t>(scope.start)) scope.end = static_cast<int32_t>(offset);
+      } else {
+        scope.keys[key] = static_cast<int32_t>(offset);
+      }
     }
     index.push_back(std::move(scope));
   }
@@ -167,8 +182,7 @@ bool CSerializer::ParseIndex(const CMemory& body) {
                    [](const IndexedScope& a, const IndexedScope& b) { return a.start < b.start; });
   if (index.empty() || index.front().start != 0) index.insert(index.begin(), IndexedScope{});
   m_index = std::move(index);
-  m_index.front().open = true;
-  m_entered.assign(1, {0, 0});
+  m_entered.assign(1, Entered{0, 0});
   m_data_end = static_cast<int32_t>(index_offset);
   return true;
 }
@@ -197,7 +211,7 @@ int64_t CSerializer::GetRemaining() const {
 bool CSerializer::Seek(uint32_t key) {
   if (m_plain || key == 0) return true;
   if (m_entered.empty()) return false;
-  const KeyMap& keys = m_index[m_entered.back().first].keys;
+  const KeyMap& keys = m_index[m_entered.back().scope].keys;
   auto it = keys.find(key);
   if (it == keys.end()) return false;
   return m_stream->SetPosition(it->second);
@@ -205,7 +219,9 @@ bool CSerializer::Seek(uint32_t key) {
 
 bool CSerializer::ReadRaw(void* data, int32_t length) {
   if (length < 0 || length > GetRemaining()) return false;
-  return m_stream->Read(data, length);
+  if (!m_stream->Read(data, length)) return false;
+  if (!m_entered.empty()) m_entered.back().reached = std::max(m_entered.back().reached, Offset());
+  return true;
 }
 
 bool CSerializer::ReadBytes(void* data, int32_t length) { return ReadRaw(data, length); }
@@ -321,29 +337,40 @@ bool CSerializer::BeginReadObject(uint32_t key) {
   if (m_plain) return true;
   if (m_entered.empty()) return false;
   const int32_t start = Offset();
-  // Scopes are ordered by start, outer before inner; take the first one at
-  // this start that is not entered already, preferring one not read before.
-  auto it = std::lower_bound(m_index.begin(), m_index.end(), start,
-                             [](const IndexedScope& s, int32_t v) { return s.start < v; });
-  size_t chosen = m_index.size();
-  for (; it != m_index.end() && it->start == start; ++it) {
-    if (it->open) continue;
-    chosen = static_cast<size_t>(it - m_index.begin());
-    break;
-  }
-  if (chosen == m_index.size()) {
+  // Scopes are ordered by start, an outer scope before the inner ones that
+  // start with it. The object is the first scope at this start after the
+  // current one and its enclosing scopes.
+  const size_t current = m_entered.back().scope;
+  auto first = std::lower_bound(m_index.begin(), m_index.end(), start,
+                                [](const IndexedScope& s, int32_t v) { return s.start < v; });
+  auto last = std::upper_bound(first, m_index.end(), start,
+                               [](int32_t v, const IndexedScope& s) { return v < s.start; });
+  if (m_index[current].start == start) first = m_index.begin() + static_cast<ptrdiff_t>(current) + 1;
+  if (first >= last) {
     m_stream->SetPosition(saved);
     return false;
   }
-  m_index[chosen].open = true;
-  m_entered.emplace_back(chosen, saved);
+  auto chosen = first;
+  // Bodies from writers that let an empty object share its start with the
+  // next sibling (they record no object ends): the first one not read yet.
+  if (first->end < 0) {
+    auto fresh = std::find_if(first, last, [](const IndexedScope& s) { return !s.visited; });
+    if (fresh != last) chosen = fresh;
+  }
+  chosen->visited = true;
+  m_entered.push_back(Entered{static_cast<size_t>(chosen - m_index.begin()), start});
   return true;
 }
 
 void CSerializer::EndReadObject() {
   if (m_plain || m_entered.size() <= 1) return;
-  m_index[m_entered.back().first].open = false;
+  const Entered left = m_entered.back();
   m_entered.pop_back();
+  // After the whole object: its recorded end, or, without one, the farthest
+  // byte read inside it.
+  const int32_t end = m_index[left.scope].end >= 0 ? m_index[left.scope].end : left.reached;
+  m_stream->SetPosition(end);
+  m_entered.back().reached = std::max(m_entered.back().reached, end);
 }
 
 bool CSerializer::ReadObject(uint32_t key, ISerializable& object) {

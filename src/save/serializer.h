@@ -5,7 +5,9 @@
 //
 // Keyed mode records, for every scope (the byte range of one object), the
 // offset of each keyed field, and appends that index and a trailer when the
-// body is finished; a reader then finds each field by key, so data written by
+// body is finished. A nested object also records its end under key 0 (which
+// never names a field, so other readers pass it by) and takes at least one
+// byte, so that two sibling objects never start at one offset; a reader then finds each field by key, so data written by
 // an older version without newer fields still loads. Key 0 means "no key":
 // the value is written at, or read from, the current position (elements of a
 // container, values that follow a keyed one). Plain mode records no keys and
@@ -104,7 +106,8 @@ class CSerializer {
     return true;
   }
   // Enters the nested object found at the key (or at the current position
-  // for key 0). EndReadObject returns to the enclosing scope.
+  // for key 0). EndReadObject returns to the enclosing scope with the read
+  // position after the whole object, whichever of its fields were read.
   bool BeginReadObject(uint32_t key);
   void EndReadObject();
   bool ReadObject(uint32_t key, ISerializable& object);
@@ -124,9 +127,17 @@ class CSerializer {
   };
   struct IndexedScope {
     int32_t start = 0;
+    int32_t end = -1;  // where the object ends; -1 when the writer did not say
     KeyMap keys;
-    bool open = false;
+    bool visited = false;
   };
+  struct Entered {
+    size_t scope = 0;
+    int32_t reached = 0;  // the farthest position read inside it
+  };
+  // The index entry under which a nested object's end is recorded; no field
+  // is ever written under key 0.
+  static constexpr uint32_t kEndKey = 0;
 
   void RecordKey(uint32_t key);
   bool Seek(uint32_t key);
@@ -142,9 +153,9 @@ class CSerializer {
   std::vector<Scope> m_closed_scopes;
   // Reading: every scope of the index in ascending start order (an outer
   // scope before an inner one that starts at the same offset) and the stack
-  // of entered scopes, as indexes into m_index with the position to return to.
+  // of entered scopes.
   std::vector<IndexedScope> m_index;
-  std::vector<std::pair<size_t, int32_t>> m_entered;
+  std::vector<Entered> m_entered;
   int32_t m_data_end = 0;
 };
 

@@ -6,15 +6,22 @@
 //
 // Rules shared by every conversion: the whole input is converted character by
 // character; an empty input gives an empty result; ASCII bytes pass unchanged.
-// A character with no mapping in the target becomes "?" (U+FFFD in UTF-8 and
-// UTF-16 targets never occurs: every source character maps into Unicode); a
-// malformed or truncated byte sequence in the source becomes "?" in a
-// multi-byte target and U+FFFD in a Unicode target, one per bad byte.
+// A character with no mapping in the target becomes one "?" however many
+// bytes it has, so no byte of it can be read as ASCII (as script syntax) on
+// its own. A malformed or truncated sequence in the source is one character
+// with no mapping: one "?" in a multi-byte target, one U+FFFD in a Unicode
+// target (for UTF-8, the longest prefix of a valid sequence counts as one).
+//
+// UTF-8 and UTF-16 are converted here; Shift_JIS (code page 932), EUC-JP and
+// ISO-2022-JP through the C library's iconv. When the C library lacks one of
+// those converters, the conversions treat every non-ASCII character of that
+// encoding as unmappable; MissingTextConverters says so once, at start-up.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -41,8 +48,13 @@ std::string Utf8ToShiftJis(std::string_view text);
 std::string ConvertEncoding(std::string_view text, std::string_view from, std::string_view to);
 
 // Detects the encoding of a byte string from its first 8192 bytes: one of
-// "sjis", "euc", "jis", "utf8". Pure ASCII is "utf8".
+// "sjis", "euc", "jis", "utf8". Pure ASCII is "utf8". A character cut off at
+// the end of those bytes is accepted only when the text goes on after them.
 std::string DetectEncoding(std::string_view text);
+
+// One message per converter the C library lacks (empty when all are there),
+// worked out on the first call. The program shows them at start-up.
+const std::vector<std::string>& MissingTextConverters();
 
 // Length in bytes of the character that starts with `lead` in the given name
 // encoding (1 for single-byte characters). Used to step over two-byte

@@ -124,6 +124,11 @@ bool ReplaceFile(std::string_view path, int32_t encoding,
 
 }  // namespace
 
+bool WriteFileReplacingWith(std::string_view path, int32_t encoding,
+                            const std::function<bool(std::FILE*)>& write) {
+  return ReplaceFile(path, encoding, write);
+}
+
 bool WriteFileReplacing(std::string_view path, const void* bytes, size_t length, int32_t encoding) {
   return ReplaceFile(path, encoding, [&](std::FILE* stream) {
     return length > 0 && std::fwrite(bytes, 1, length, stream) != length;

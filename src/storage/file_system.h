@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -46,6 +47,13 @@ bool CreateFileForWriting(std::string_view path, std::FILE** stream, int32_t enc
 // Writes `bytes` to `path` through a temporary file in the same folder that is
 // renamed into place, creating folders on the way. True on failure.
 bool WriteFileReplacing(std::string_view path, const void* bytes, size_t length, int32_t encoding);
+
+// Writes `path` through a temporary file in the same folder, as above, that
+// `write` fills (returning true on failure); the file is renamed into place
+// only when `write` succeeded and the stream closed cleanly, and removed
+// otherwise. True on failure.
+bool WriteFileReplacingWith(std::string_view path, int32_t encoding,
+                            const std::function<bool(std::FILE*)>& write);
 
 // Copies the rest of an open file to `path` in chunks of kCopyChunkSize
 // bytes, through a temporary file renamed into place. True on failure (the

@@ -1,5 +1,6 @@
 #include "storage/pack_archive.h"
 
+#include "storage/pack_messages.h"
 #include "storage/system_path.h"
 
 namespace velmora {
@@ -27,8 +28,10 @@ void ClearPackCache() {
     std::lock_guard lock(archive.m_lock);
     archive.m_pack_cache.clear();
     archive.m_missing_names.clear();
+    archive.m_refused_packs.clear();
   }
   ClearFolderListings();
+  DeliverPackMessages();  // of packs loaded directly (GetPackIndex) since
 }
 
 }  // namespace velmora

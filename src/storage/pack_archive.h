@@ -9,8 +9,10 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "storage/pack_file.h"
+#include "storage/pack_messages.h"
 
 namespace velmora {
 
@@ -32,6 +34,10 @@ class CPackArchive {
   std::string m_root_pack_path;
   std::unordered_map<std::string, CPackFile::PackFileInfoPtr> m_pack_cache;
   std::unordered_set<std::string> m_missing_names;
+  // Packs refused since the cache was last cleared, and the messages about
+  // them not yet handed out (DeliverPackMessages).
+  std::unordered_set<std::string> m_refused_packs;
+  std::vector<TPackMessage> m_pending_messages;
 };
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include "storage/encoding.h"
 #include "storage/pack_archive.h"
 #include "storage/pack_index.h"
+#include "storage/pack_messages.h"
 
 namespace velmora {
 namespace {
@@ -35,6 +36,15 @@ std::string JoinParts(const std::vector<std::string>& parts, size_t begin, size_
   }
   return joined;
 }
+
+// Hands out the messages of the packs refused during one open or listing;
+// declared before the archive lock's guard, so it runs after its release.
+struct CDeliverPackMessages {
+  CDeliverPackMessages() = default;
+  CDeliverPackMessages(const CDeliverPackMessages&) = delete;
+  CDeliverPackMessages& operator=(const CDeliverPackMessages&) = delete;
+  ~CDeliverPackMessages() { DeliverPackMessages(); }
+};
 
 }  // namespace
 
@@ -77,6 +87,7 @@ bool CPackFile::Open(std::string_view requested) {
   }
 
   CPackArchive& archive = CPackArchive::Get();
+  const CDeliverPackMessages deliver;  // after the lock below is released
   std::lock_guard lock(archive.m_lock);
   if (!archive.m_root_pack_path.empty()) {
     PackFileInfoPtr root = GetPackIndex(archive.m_root_pack_path);
@@ -190,6 +201,7 @@ std::string CPackFile::GetPackPath() const { return m_pack ? m_pack->m_path : st
 
 bool CPackFile::ListEntries(std::string_view pack_path, std::vector<std::string>& names) {
   CPackArchive& archive = CPackArchive::Get();
+  const CDeliverPackMessages deliver;  // after the lock below is released
   std::lock_guard lock(archive.m_lock);
   PackFileInfoPtr pack = GetPackIndex(pack_path);
   if (!pack) return true;
@@ -207,8 +219,21 @@ CPackFile::PackFileInfoPtr CPackFile::LoadPackIndex(std::string_view pack_path, 
   if (auto it = archive.m_pack_cache.find(path); it != archive.m_pack_cache.end()) {
     return it->second;
   }
-  PackFileInfoPtr index = ReadPackIndexFile(path, m_encoding, nullptr);
-  if (!index) return nullptr;
+  std::string fault;
+  EPackRefusal refusal = EPackRefusal::kNone;
+  PackFileInfoPtr index = ReadPackIndexFile(path, m_encoding, &fault, &refusal);
+  if (!index) {
+    // Refused whole, and said once: a damaged pack, or a file named as a
+    // pack that is none. An absent file, or a folder or other file that a
+    // directory-pack lookup tries, is no fault.
+    const bool named_as_pack = is_patch || path.ends_with(".pfs");
+    const bool report = refusal == EPackRefusal::kDamaged ||
+                        (refusal == EPackRefusal::kNotAPack && named_as_pack);
+    if (report && archive.m_refused_packs.insert(path).second) {
+      archive.m_pending_messages.push_back(TPackMessage{path, fault, m_encoding, is_patch});
+    }
+    return nullptr;
+  }
   if (!is_patch) {
     // Every number is tried: a missing one does not end the walk, and a
     // later patch overrides an earlier one.

@@ -42,6 +42,8 @@ class CIndexReader {
       : m_source(source), m_path(path), m_error(error) {}
 
   CPackFile::PackFileInfoPtr Read();
+  // Whether the "pf" header was found, so that a refusal means damage.
+  bool FoundHeader() const { return m_found_header; }
 
  private:
   CPackFile::PackFileInfoPtr Fail(const std::string& fault) {
@@ -58,6 +60,7 @@ class CIndexReader {
   const std::string& m_path;
   std::string* m_error;
   CPackFile::PackFileInfoPtr m_index;
+  bool m_found_header = false;
 };
 
 bool CIndexReader::LocateArchive(int64_t& base, std::string& fault) {
@@ -155,17 +158,27 @@ bool CIndexReader::ReadSerializedIndex(int version, MemoryPtr block, std::string
   m_index->m_entries.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     std::string name;
-    if (!serializer.ReadString(0, name)) return false;
+    if (!serializer.ReadString(0, name)) {
+      fault = "index entry " + std::to_string(i) + " of " + std::to_string(count) +
+              " is truncated (no name)";
+      return false;
+    }
     if (version == 1) {
       int32_t offset = 0;
       int32_t size = 0;
-      if (!serializer.ReadInt32(0, offset) || !serializer.ReadInt32(0, size)) return false;
+      if (!serializer.ReadInt32(0, offset) || !serializer.ReadInt32(0, size)) {
+        fault = "index entry \"" + name + "\" is truncated";
+        return false;
+      }
       if (!AddEntry(std::move(name), offset, size, fault)) return false;
     } else {
       CPackFile::CFileInfo info;
       info.m_offset = -1;  // stays negative when the object lacks the field
       info.m_size = -1;
-      if (!serializer.ReadObject(0, info)) return false;
+      if (!serializer.ReadObject(0, info)) {
+        fault = "index entry \"" + name + "\" has no entry record";
+        return false;
+      }
       if (!AddEntry(std::move(name), info.m_offset, info.m_size, fault)) return false;
     }
   }
@@ -198,6 +211,7 @@ CPackFile::PackFileInfoPtr CIndexReader::Read() {
   uint8_t header[kPackHeaderSize] = {};
   if (!m_source.ReadAt(base, header, 3)) return Fail("pack header is truncated");
   if (header[0] != 'p' || header[1] != 'f') return Fail("bad magic (not \"pf\")");
+  m_found_header = true;
   if (header[2] < '0' || header[2] > '9') return Fail("bad version (not a digit)");
   if (!m_source.ReadAt(base, header, sizeof(header))) return Fail("pack header is truncated");
   const int version = header[2] - '0';
@@ -223,20 +237,28 @@ bool CMemoryPackSource::ReadAt(int64_t position, void* buffer, size_t length) {
 }
 
 CPackFile::PackFileInfoPtr ReadPackIndex(CPackSource& source, const std::string& path,
-                                         std::string* error) {
-  return CIndexReader(source, path, error).Read();
+                                         std::string* error, EPackRefusal* refusal) {
+  CIndexReader reader(source, path, error);
+  CPackFile::PackFileInfoPtr index = reader.Read();
+  if (refusal) {
+    *refusal = index                 ? EPackRefusal::kNone
+               : reader.FoundHeader() ? EPackRefusal::kDamaged
+                                      : EPackRefusal::kNotAPack;
+  }
+  return index;
 }
 
 CPackFile::PackFileInfoPtr ReadPackIndexFile(const std::string& path, int32_t encoding,
-                                             std::string* error) {
+                                             std::string* error, EPackRefusal* refusal) {
   CFile file;
   file.SetEncoding(encoding);
   if (file.Open(path)) {
     if (error) *error = "cannot open the file";
+    if (refusal) *refusal = EPackRefusal::kMissing;
     return nullptr;
   }
   CFilePackSource source(file);
-  return ReadPackIndex(source, path, error);
+  return ReadPackIndex(source, path, error, refusal);
 }
 
 }  // namespace velmora

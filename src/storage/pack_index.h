@@ -35,14 +35,20 @@ class CMemoryPackSource final : public CPackSource {
   size_t m_size;
 };
 
+// Why a file gave no index: it cannot be opened, it is no pack at all (no
+// "pf" header where one should be), or it is a pack that is damaged.
+enum class EPackRefusal { kNone, kMissing, kNotAPack, kDamaged };
+
 // Reads the index of the pack in `source`; every entry gets `path` as its
-// physical path. Null on rejection, with the fault in `error` when given.
+// physical path. Null on rejection, with the fault in `error` and its kind
+// in `refusal` when given.
 CPackFile::PackFileInfoPtr ReadPackIndex(CPackSource& source, const std::string& path,
-                                         std::string* error);
+                                         std::string* error, EPackRefusal* refusal = nullptr);
 
 // Reads the index of the pack file at `path` (an engine name, without its
-// patches). Null on rejection, with the fault in `error` when given.
+// patches). As ReadPackIndex; a file that cannot be opened is kMissing.
 CPackFile::PackFileInfoPtr ReadPackIndexFile(const std::string& path, int32_t encoding,
-                                             std::string* error);
+                                             std::string* error,
+                                             EPackRefusal* refusal = nullptr);
 
 }  // namespace velmora

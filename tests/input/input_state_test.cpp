@@ -7,6 +7,7 @@
 #include "input/input_device.h"
 #include "input/key_codes.h"
 #include "input/velmora_input.h"
+#include "input/virtual_keyboard.h"
 
 namespace velmora {
 namespace {
@@ -178,6 +179,81 @@ TEST_F(InputTest, ClearInjectedDropsTheQueueAndTheHold) {
   device->keys[kKeyLeftButton] = true;
   input.Update(kT0 + 33);
   EXPECT_EQ(input.GetKeyState(kKeyLeftButton), 1);
+}
+
+// A device fed with key events, as the window's event device is: what a
+// frame sees is what arrived since the previous one.
+class CKeyEventDevice final : public IInputDevice {
+ public:
+  CVirtualKeyboard keyboard;
+  bool IsKeyDown(int32_t code) const override { return keyboard.IsDown(code); }
+  bool TakePress(int32_t code) override { return keyboard.TakePress(code); }
+  TInputPoint<int32_t> GetClientPointer() const override { return {10, 10}; }
+  TInputPoint<int32_t> GetClientSize() const override { return {800, 600}; }
+  bool IsForeground() const override { return true; }
+  bool AreMouseButtonsSwapped() const override { return false; }
+  bool PollJoystick(TJoystickState&) override { return false; }
+  void MovePointer(TInputPoint<int32_t>) override {}
+  void ShowCursor(bool) override {}
+};
+
+TEST(InputKeyEvents, EveryPressArrivingBetweenFramesIsSeen) {
+  // Events per frame: +k down, -k up, 0 focus lost.
+  struct TCase {
+    const char* name;
+    int32_t key;
+    std::vector<std::vector<int32_t>> events;
+    std::vector<int> states;
+  };
+  constexpr int32_t kL = kKeyLeftButton;
+  const std::vector<TCase> cases = {
+      {"tap in one frame", kL, {{kL, -kL}, {}, {}}, {1, 4, 0}},
+      {"slow click", kL, {{kL}, {}, {-kL}, {}}, {1, 2, 4, 0}},
+      {"release and press again while held", kKeyA,
+       {{kKeyA}, {}, {-kKeyA, kKeyA}, {}}, {1, 2, 1, 2}},
+      {"double tap in one frame", kL, {{kL, -kL, kL, -kL}, {}}, {1, 4}},
+      {"repeated downs of a held key", kKeyA, {{kKeyA}, {kKeyA}, {kKeyA}}, {1, 2, 2}},
+      {"tap of a sided modifier presses the generic code", kKeyShift,
+       {{kKeyLeftShift, -kKeyLeftShift}, {}}, {1, 4}},
+      {"focus lost drops a pending tap", kL, {{kL, -kL, 0}, {}}, {0, 0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto device = std::make_shared<CKeyEventDevice>();
+    CVelmoraInput input{device};
+    for (size_t frame = 0; frame < c.events.size(); ++frame) {
+      for (int32_t event : c.events[frame]) {
+        if (event == 0) {
+          device->keyboard.ReleaseAll();
+        } else {
+          device->keyboard.SetKey(event > 0 ? event : -event, event > 0);
+        }
+      }
+      input.Update(kT0 + static_cast<int64_t>(frame) * 16);
+      EXPECT_EQ(input.GetKeyState(c.key), c.states[frame]) << "frame " << frame;
+    }
+  }
+}
+
+TEST_F(InputTest, TapOfAPhysicalButtonDecidesInItsPressFrame) {
+  auto tap = [](CVelmoraInput&, CFakeInputDevice& d) { d.taps[kKeyLeftButton] = true; };
+  RunFrames(input, kKeyLeftButton,
+            {{kT0, tap, kPressed}, {kT0 + 16, nullptr, kReleased}, {kT0 + 33, nullptr, kUp}},
+            *device);
+}
+
+TEST_F(InputTest, PressMadeWhileInjectedIsNotKeptForLater) {
+  input.InjectKey(kKeyLeftButton, true);
+  input.SetPointer({10, 10});
+  device->taps[kKeyLeftButton] = true;  // a physical tap during the injected hold
+  input.Update(kT0);
+  input.InjectKey(kKeyLeftButton, false);
+  // The injected states 2, 4, 0 play out; then the device is read again.
+  const std::vector<int> states = {2, 4, 0, 0};
+  for (size_t i = 0; i < states.size(); ++i) {
+    input.Update(kT0 + 16 * static_cast<int64_t>(i + 1));
+    EXPECT_EQ(input.GetKeyState(kKeyLeftButton), states[i]) << "frame " << i;
+  }
 }
 
 TEST_F(InputTest, WheelStepIsSeenOnceAndOnlyForExactSteps) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace velmora {
@@ -17,7 +19,9 @@ TEST(SaveContainer, RoundTripsBodiesOfEverySize) {
   for (int32_t size : {0, 1, 1000, 300000}) {
     CMemory body(size);
     for (int32_t i = 0; i < size; ++i) body.GetData()[i] = static_cast<uint8_t>(i * 7 + i / 13);
-    MemoryPtr file = EncodeSaveFile(kSaveTypeGlobal, body);
+    MemoryPtr file;
+    std::string encode_error;
+    ASSERT_FALSE(EncodeSaveFile(kSaveTypeGlobal, body, file, encode_error)) << encode_error;
     ASSERT_GE(file->GetLength(), 12);
     EXPECT_EQ(std::memcmp(file->GetData(), "BOWG\xEB\x03\x00\x00", 8), 0);
     SaveFileContents out;
@@ -27,6 +31,31 @@ TEST(SaveContainer, RoundTripsBodiesOfEverySize) {
     EXPECT_EQ(out.type, 'G');
     EXPECT_EQ(out.version, 1003);
     EXPECT_EQ(Bytes(*out.body), Bytes(body));
+  }
+}
+
+// zlib's memory functions failing from the n-th request on.
+struct TFailingMemory {
+  int allowed = 0;
+  static void* Allocate(void* opaque, unsigned items, unsigned size) {
+    auto* self = static_cast<TFailingMemory*>(opaque);
+    if (self->allowed-- <= 0) return nullptr;
+    return std::calloc(items, size);
+  }
+  static void Release(void*, void* address) { std::free(address); }
+};
+
+TEST(SaveContainer, FailedCompressionIsAnErrorNotAFile) {
+  CMemory body(4000);
+  for (int allowed : {0, 1, 3}) {
+    SCOPED_TRACE(testing::Message() << allowed << " allocations allowed");
+    TFailingMemory failing{allowed};
+    MemoryPtr file = std::make_shared<CMemory>(3);  // left over from before
+    std::string error;
+    EXPECT_TRUE(EncodeSaveFile(kSaveTypeSlot, body, file, error,
+                               {&TFailingMemory::Allocate, &TFailingMemory::Release, &failing}));
+    EXPECT_FALSE(file);
+    EXPECT_NE(error.find("zlib error"), std::string::npos) << error;
   }
 }
 
@@ -41,7 +70,9 @@ TEST(SaveContainer, Version1001IsReadUncompressed) {
 
 TEST(SaveContainer, BadFilesAreRefusedWithAReason) {
   CMemory body(5000);
-  MemoryPtr good = EncodeSaveFile(kSaveTypeSlot, body);
+  MemoryPtr good;
+  std::string encode_error;
+  ASSERT_FALSE(EncodeSaveFile(kSaveTypeSlot, body, good, encode_error));
   std::vector<uint8_t> valid = Bytes(*good);
   auto with = [&](auto change) {
     std::vector<uint8_t> copy = valid;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -169,6 +171,112 @@ TEST(Serializer, SequenceOfObjectsWithoutKeys) {
     EXPECT_EQ(name, "entry" + std::to_string(i));
     EXPECT_EQ(r.number, static_cast<int32_t>(i) * 10);
   }
+}
+
+// An object with nothing to write, and one that reads only some of its fields.
+struct Empty final : ISerializable {
+  void Serialize(CSerializer&) const override {}
+  void Deserialize(CSerializer&) override {}
+};
+struct NumberOnly final : ISerializable {
+  int32_t number = 0;
+  void Serialize(CSerializer&) const override {}
+  void Deserialize(CSerializer& s) override { s.ReadInt32(1, number); }
+};
+
+// Siblings and nested objects, some empty, in one parent.
+struct Family final : ISerializable {
+  Record first{1, "one", true};
+  Outer nested;
+  Record last{3, "three", false};
+  void Serialize(CSerializer& s) const override {
+    s.WriteObject(1, Empty{});
+    s.WriteObject(2, first);
+    s.WriteObject(3, Empty{});
+    s.WriteObject(4, nested);
+    s.WriteObject(5, Empty{});
+    s.WriteObject(6, Empty{});
+    s.WriteObject(7, last);
+  }
+  void Deserialize(CSerializer&) override {}
+};
+
+TEST(Serializer, EmptyObjectsAreToldApartFromTheSiblingsAfterThem) {
+  Family family;
+  family.nested.inner = Record{21, "inner", true};
+  family.nested.own = 22;
+  CSerializer writer;
+  writer.WriteObject(9, family);
+  const MemoryPtr body = writer.Finish();
+  // Every order of reading finds each object's own fields.
+  for (const std::vector<uint32_t>& order :
+       {std::vector<uint32_t>{7, 4, 2}, {2, 4, 7}, {1, 2, 3, 4, 5, 6, 7}, {6, 5, 4, 3, 2, 1, 7}}) {
+    CSerializer reader;
+    ASSERT_FALSE(reader.Attach(Copy(body)));
+    ASSERT_TRUE(reader.BeginReadObject(9));
+    for (uint32_t key : order) {
+      SCOPED_TRACE(testing::Message() << "key " << key);
+      if (key == 2 || key == 7) {
+        Record loaded;
+        ASSERT_TRUE(reader.ReadObject(key, loaded));
+        EXPECT_EQ(loaded.number, key == 2 ? 1 : 3);
+        EXPECT_EQ(loaded.text, key == 2 ? "one" : "three");
+      } else if (key == 4) {
+        Outer loaded;
+        ASSERT_TRUE(reader.ReadObject(4, loaded));
+        EXPECT_EQ(loaded.inner.number, 21);
+        EXPECT_EQ(loaded.inner.text, "inner");
+        EXPECT_EQ(loaded.own, 22);
+      } else {
+        Empty empty;
+        ASSERT_TRUE(reader.ReadObject(key, empty));
+        // Nothing of a sibling is visible inside an empty object.
+        ASSERT_TRUE(reader.BeginReadObject(key));
+        int32_t number = -1;
+        EXPECT_FALSE(reader.ReadInt32(1, number));
+        reader.EndReadObject();
+      }
+    }
+    reader.EndReadObject();
+  }
+}
+
+TEST(Serializer, LeavingAnObjectGoesPastAllOfItWhateverWasRead) {
+  // Elements without keys: the next one is read where the last one ended,
+  // so each object must be left at its end, not after its last field read.
+  CSerializer writer;
+  writer.WriteCount(1, 3);
+  for (int i = 0; i < 3; ++i) {
+    writer.WriteString(0, "entry" + std::to_string(i));
+    Outer outer;
+    outer.inner = Record{i, "text", true};
+    outer.own = 100 + i;
+    writer.WriteObject(0, outer);
+    writer.WriteObject(0, Empty{});
+  }
+  writer.WriteInt32(2, 77);
+  CSerializer reader;
+  ASSERT_FALSE(reader.Attach(writer.Finish()));
+  uint32_t count = 0;
+  ASSERT_TRUE(reader.ReadCount(1, count, 8));
+  ASSERT_EQ(count, 3u);
+  for (uint32_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(testing::Message() << "element " << i);
+    std::string name;
+    ASSERT_TRUE(reader.ReadString(0, name));
+    EXPECT_EQ(name, "entry" + std::to_string(i));
+    // Reads only the inner record's number, skipping the rest of both objects.
+    ASSERT_TRUE(reader.BeginReadObject(0));
+    NumberOnly inner;
+    ASSERT_TRUE(reader.ReadObject(1, inner));
+    EXPECT_EQ(inner.number, static_cast<int32_t>(i));
+    reader.EndReadObject();
+    Empty empty;
+    ASSERT_TRUE(reader.ReadObject(0, empty));
+  }
+  int32_t after = 0;
+  ASSERT_TRUE(reader.ReadInt32(2, after));
+  EXPECT_EQ(after, 77);
 }
 
 TEST(Serializer, PlainModeIsSequentialWithoutIndex) {

@@ -68,6 +68,49 @@ TEST(Encoding, ConvertsBetweenNamedEncodings) {
   }
 }
 
+TEST(Encoding, UnmappableCharacterBecomesOneQuestionMarkInEveryTarget) {
+  // Trail bytes "@", "[", "\" and "]" must never come out as script syntax.
+  const ConvertCase cases[] = {
+      {"sjis", "jis", "a\x87\x40z", "a?z"},        // circled digit one: not in ISO-2022-JP
+      {"sjis", "jis", "\x87\x5B\x87\x5D", "??"},
+      {"sjis", "euc", "\x85\x5C", "?"},            // a row code page 932 leaves empty
+      {"sjis", "utf8", "\x85\x40!", "\xEF\xBF\xBD!"},
+      {"utf8", "euc", "x\xF0\x9F\x98\x80y", "x?y"},  // emoji
+      {"utf8", "jis", "\xED\x95\x9C", "?"},          // hangul
+      // The shift state is closed before the "?" and opened again after it.
+      {"utf8", "jis", "\xE6\x97\xA5\xED\x95\x9C\xE6\x9C\xAC",
+       "\x1B$BF|\x1B(B?\x1B$BK\\\x1B(B"},
+      {"utf8", "sjis", "\xF0\x9F\x98\x80", "?"},
+      {"euc", "sjis", "\xA4\xB3\xA4", "\x82\xB1?"},  // cut off at the end
+      {"jis", "utf8", "\x1B$B\x29\x21\x1B(B@", "\xEF\xBF\xBD@"},  // an empty row
+      {"jis", "utf8", "\x1B$B\x30\x1B(B@", "\xEF\xBF\xBD@"},      // half a character
+      {"jis", "utf8", "\x1B(I\x31\x1B(B", "\xEF\xBD\xB1"},  // half-width kana
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ConvertEncoding(c.input, c.from, c.to), c.expected) << c.from << "->" << c.to;
+  }
+  EXPECT_EQ(ShiftJisToUtf16("\x85\x5C"), u"\uFFFD");
+  EXPECT_EQ(ShiftJisToUtf8("\x85\x5B"), "\xEF\xBF\xBD");
+}
+
+TEST(Encoding, DetectionAcceptsACutCharacterOnlyAtTheWindowEdge) {
+  const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";  // UTF-8, two characters
+  // The UTF-8 text cut inside its last character reads as complete Shift_JIS.
+  EXPECT_EQ(DetectEncoding(nihon.substr(0, 5)), "sjis");
+  // Cut in the same way by the 8192-byte window, it is still UTF-8.
+  std::string longer(8190, 'a');
+  longer += nihon;
+  EXPECT_EQ(DetectEncoding(longer), "utf8");
+  // An EUC-JP character cut at the true end does not make the text EUC-JP.
+  EXPECT_EQ(DetectEncoding("\xA4\xB3\xA4"), "sjis");
+  EXPECT_EQ(DetectEncoding(std::string(8191, 'a') + "\xA4\xB3\xA4\xB3"), "euc");
+}
+
+TEST(Encoding, EveryConverterTheEngineNeedsIsPresent) {
+  // A missing one is reported at start-up by name; this machine has them all.
+  EXPECT_TRUE(MissingTextConverters().empty()) << MissingTextConverters().front();
+}
+
 TEST(Encoding, DetectsTheFourEncodings) {
   EXPECT_EQ(DetectEncoding("plain"), "utf8");
   EXPECT_EQ(DetectEncoding("\xE6\x97\xA5\xE6\x9C\xAC"), "utf8");

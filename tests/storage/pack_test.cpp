@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "storage/file_factory.h"
+#include "storage/file_system.h"
 #include "storage/pack_index.h"
+#include "storage/pack_messages.h"
 #include "storage/velmora_pack_file.h"
 #include "storage_fixture.h"
 
@@ -370,6 +375,109 @@ TEST(PackIndex, BadPacksAreRejectedWithAFault) {
     std::string error;
     EXPECT_FALSE(ReadPackIndex(source, "p.pfs", &error)) << c.label;
     EXPECT_NE(error.find(c.fault), std::string::npos) << c.label << ": " << error;
+  }
+}
+
+// Collects the pack layer's messages while it lives.
+class CPackMessages {
+ public:
+  explicit CPackMessages(std::function<void()> also = nullptr) {
+    m_previous = SetPackMessageHandler([this, also](const TPackMessage& message) {
+      lines.push_back(message.ToText());
+      if (also) also();
+    });
+  }
+  ~CPackMessages() { SetPackMessageHandler(m_previous); }
+  std::vector<std::string> lines;
+
+ private:
+  PackMessageHandler m_previous;
+};
+
+TEST_F(PackTest, RefusedPacksAreNamedWithTheirFaultOnceAndStayRefusedWhole) {
+  WritePack("root.pfs", MakePack(6, {{"a.png", Bytes("base")}, {"b.png", Bytes("base b")}}));
+  // A patch cut short: its index is whole but its last entry runs past the
+  // end. Its other entry is good, but the patch is refused whole.
+  std::vector<uint8_t> patch;
+  std::string error;
+  ASSERT_FALSE(MakePack(9, {{"a.png", Bytes("patched")}, {"c.png", Bytes("new entry")}})
+                   .Build(patch, error));
+  patch.resize(patch.size() - 4);
+  WriteFile("root.pfs.001", patch);
+  WriteFile("root.pfs.003", {});  // an empty patch
+  WriteFile("data.pfs", Bytes("pfX0000"));
+  // Not packs, and not named as packs: tried by directory lookups in silence.
+  WriteFile("notes", Bytes("plain text"));
+  WriteFile("bgm/readme.txt", Bytes("a folder"));
+  SetRootPackPath("root.pfs");
+
+  // The handler may itself open files: it is called outside the archive lock.
+  CPackMessages messages([] { OpenAndRead("b.png"); });
+  EXPECT_EQ(OpenAndRead("a.png"), Bytes("base"));
+  EXPECT_FALSE(OpenAndRead("c.png"));
+  EXPECT_FALSE(OpenAndRead("data/x.png"));
+  EXPECT_FALSE(OpenAndRead("notes/x.png"));
+  EXPECT_FALSE(OpenAndRead("bgm/none.ogg"));
+  ASSERT_EQ(messages.lines.size(), 3u) << ::testing::PrintToString(messages.lines);
+  EXPECT_EQ(messages.lines[0].rfind("patch pack root.pfs.001 was not loaded: entry \"c.png\"", 0),
+            0u)
+      << messages.lines[0];
+  EXPECT_NE(messages.lines[0].find("outside"), std::string::npos) << messages.lines[0];
+  EXPECT_EQ(messages.lines[1].rfind("patch pack root.pfs.003 was not loaded: ", 0), 0u)
+      << messages.lines[1];
+  EXPECT_EQ(messages.lines[2], "pack data.pfs was not loaded: bad version (not a digit)");
+
+  // Said once; again after the cache is cleared, when the packs are read anew.
+  EXPECT_FALSE(OpenAndRead("data/y.png"));
+  EXPECT_EQ(messages.lines.size(), 3u);
+  ClearPackCache();
+  EXPECT_FALSE(OpenAndRead("data/z.png"));
+  EXPECT_EQ(messages.lines.size(), 6u);
+}
+
+TEST(PackMessage, NamesThePackInUtf8) {
+  const TPackMessage sjis{"\x83\x66\x81\x5B\x83\x5E.pfs", "bad magic", kEncodingShiftJis, false};
+  EXPECT_EQ(sjis.ToText(), "pack \xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF.pfs was not loaded: bad magic");
+  const TPackMessage patch{"root.pfs.002", "index block is truncated", kEncodingUtf8, true};
+  EXPECT_EQ(patch.ToText(), "patch pack root.pfs.002 was not loaded: index block is truncated");
+}
+
+TEST_F(PackTest, EntriesStreamedFromFilesMatchEntriesHeldInMemory) {
+  // Larger than one copy chunk, so the scrambling goes on across chunks.
+  const std::vector<uint8_t> big = Pattern(kCopyChunkSize * 2 + 123, 5);
+  WriteFile("src/big.bin", big);
+  WriteFile("src/empty", {});
+  for (int version : {0, 2, 6, 9}) {
+    SCOPED_TRACE(version);
+    CPackWriter held(version);
+    held.Add("big.bin", big);
+    held.Add("empty", {});
+    CPackWriter streamed(version);
+    streamed.AddFile("big.bin", (m_dir / "src/big.bin").string(), big.size());
+    streamed.AddFile("empty", (m_dir / "src/empty").string(), 0);
+    std::vector<uint8_t> expected;
+    std::string error;
+    ASSERT_FALSE(held.Build(expected, error)) << error;
+    const std::string pack = "p" + std::to_string(version) + ".pfs";
+    ASSERT_FALSE(streamed.WriteFile((m_dir / pack).string(), error)) << error;
+    CFile file;
+    ASSERT_FALSE(file.Open(pack));
+    std::vector<uint8_t> written(static_cast<size_t>(file.GetSize()));
+    file.Read(written.data(), static_cast<int32_t>(written.size()));
+    EXPECT_TRUE(written == expected);
+    EXPECT_EQ(OpenAndRead(pack + "/big.bin"), big);
+  }
+}
+
+TEST_F(PackTest, FileThatChangedSizeLeavesNoPack) {
+  WriteFile("src/a.bin", Pattern(100));
+  for (uint64_t claimed : {50u, 200u}) {
+    CPackWriter writer(9);
+    writer.AddFile("a.bin", (m_dir / "src/a.bin").string(), claimed);
+    std::string error;
+    EXPECT_TRUE(writer.WriteFile((m_dir / "out.pfs").string(), error));
+    EXPECT_NE(error.find("a.bin: the file became"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "out.pfs"));
   }
 }
 

@@ -80,6 +80,24 @@ TEST_F(PackToolTest, CreateAndExtractRoundTripEveryVersion) {
   EXPECT_TRUE(index->m_entries.contains("\x93\xFA\x96\x7B\\\x95\x5C.txt"));
 }
 
+TEST_F(PackToolTest, PackInsideItsFolderIsNeverPackedIntoItself) {
+  WriteFile("game/a.txt", Bytes("alpha"));
+  WriteFile("game/bg/b.png", Pattern(300));
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(testing::Message() << "run " << run);
+    const RunResult create = Run("create " + Path("game/root.pfs") + " " + Path("game"));
+    ASSERT_EQ(create.exit_code, 0) << create.err;
+    EXPECT_NE(create.err.find("wrote 2 entries"), std::string::npos) << create.err;
+    const RunResult list = Run("list " + Path("game/root.pfs"));
+    EXPECT_EQ(list.out.find("root.pfs"), std::string::npos) << list.out;
+  }
+  // Nor when it is named through another path to the same file.
+  const RunResult again =
+      Run("create " + Path("game/bg/../root.pfs") + " " + Path("game"));
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_NE(again.err.find("wrote 2 entries"), std::string::npos) << again.err;
+}
+
 TEST_F(PackToolTest, PatchPackWrittenByTheToolOverridesTheRootPack) {
   WriteFile("base/a.png", Bytes("base"));
   WriteFile("patch/a.png", Bytes("patched"));

@@ -46,7 +46,9 @@ constexpr const char* kCreateHelp =
     "  4 map, scrambled entries        5 masked and scrambled\n"
     "  6-9 as 2-5 with the keyed index\n"
     "To write a patch pack that overrides entries of root.pfs, name it\n"
-    "root.pfs.000 ... root.pfs.999: the engine merges them in number order.\n";
+    "root.pfs.000 ... root.pfs.999: the engine merges them in number order.\n"
+    "Files are read one chunk at a time while the pack is written; a PACK\n"
+    "inside DIR (from an earlier run) is not packed into itself.\n";
 
 constexpr const char* kListHelp =
     "usage: velmora-pack list [--charset sjis|utf8] PACK\n"
@@ -118,15 +120,6 @@ std::string ToDisplayName(const std::string& name, int32_t charset) {
   return charset == kEncodingShiftJis ? ShiftJisToUtf8(name) : name;
 }
 
-std::vector<uint8_t> ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(path.string(), "cannot open the file");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) Fail(path.string(), "cannot read the file");
-  return bytes;
-}
-
 CPackFile::PackFileInfoPtr LoadIndex(const std::string& pack) {
   std::string error;
   CPackFile::PackFileInfoPtr index = ReadPackIndexFile(pack, kEncodingUtf8, &error);
@@ -181,9 +174,16 @@ int Create(const Options& options) {
   const fs::path dir = options.arguments[1];
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) Fail(dir.string(), "not a folder");
+  // A pack written into the folder it packs (an earlier run's output) is
+  // not an entry of itself.
+  const fs::path output = fs::weakly_canonical(fs::absolute(pack), ec);
+  ec.clear();
   std::vector<fs::path> files;
   for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->is_regular_file(ec)) files.push_back(it->path());
+    if (!it->is_regular_file(ec)) continue;
+    std::error_code same_ec;
+    if (fs::exists(output, same_ec) && fs::equivalent(it->path(), output, same_ec)) continue;
+    files.push_back(it->path());
   }
   if (ec) Fail(dir.string(), "cannot list the folder: " + ec.message());
   std::sort(files.begin(), files.end());
@@ -197,7 +197,10 @@ int Create(const Options& options) {
       if (ShiftJisToUtf8(sjis) != name) Fail(file.string(), "name cannot be written in Shift_JIS");
       name = sjis;
     }
-    writer.Add(std::move(name), ReadWholeFile(file));
+    const uintmax_t size = fs::file_size(file, ec);
+    if (ec) Fail(file.string(), "cannot read the file: " + ec.message());
+    // Read only while the pack is written, one chunk at a time.
+    writer.AddFile(std::move(name), file.string(), size);
   }
   std::string error;
   if (writer.WriteFile(pack, error)) Fail(pack, error);

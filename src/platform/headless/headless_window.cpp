@@ -60,4 +60,26 @@ int32_t CHeadlessWindow::GetScreenWidth() const { return m_screenWidth; }
 
 int32_t CHeadlessWindow::GetScreenHeight() const { return m_screenHeight; }
 
+void CHeadlessWindow::GetDrawableSize(int32_t& width, int32_t& height) const {
+  width = m_open ? m_placement.clientWidth : 0;
+  height = m_open ? m_placement.clientHeight : 0;
+}
+
+// The picture is kept as it was drawn, at the game's size: a headless window
+// is the game's size, so the fit is the identity and nothing is scaled.
+void CHeadlessWindow::Present(const CFrameView& frame, const CScreenFit& fit) {
+  ++m_presentCount;
+  if (frame.empty()) return;
+  m_frame.assign(frame.pixels, frame.pixels + static_cast<size_t>(frame.width) * frame.height);
+  m_frameWidth = frame.width;
+  m_frameHeight = frame.height;
+}
+
+void CHeadlessWindow::SetSidePicture(const CFrameView& picture) {}
+
+CFrameView CHeadlessWindow::GetLastFrame() const {
+  if (m_frame.empty()) return {};
+  return {m_frame.data(), m_frameWidth, m_frameHeight};
+}
+
 }  // namespace velmora

@@ -4,6 +4,8 @@
 // desktop of a given size, so the fitting rules of window creation behave as
 // they would on a real screen of that size.
 
+#include <vector>
+
 #include "platform/window.h"
 
 namespace velmora {
@@ -27,7 +29,14 @@ class CHeadlessWindow final : public IWindow {
   int32_t GetScreenWidth() const override;
   int32_t GetScreenHeight() const override;
 
+  void GetDrawableSize(int32_t& width, int32_t& height) const override;
+  void Present(const CFrameView& frame, const CScreenFit& fit) override;
+  void SetSidePicture(const CFrameView& picture) override;
+
   const std::string& GetTitle() const { return m_title; }
+  // The last picture presented (empty before the first), and how many were.
+  CFrameView GetLastFrame() const;
+  int32_t GetPresentCount() const { return m_presentCount; }
 
  private:
   CWindowPlacement Resolve(const CWindowPlacement& placement) const;
@@ -40,6 +49,10 @@ class CHeadlessWindow final : public IWindow {
   bool m_cursorShown = true;
   CWindowPlacement m_placement;
   std::string m_title;
+  std::vector<uint32_t> m_frame;
+  int32_t m_frameWidth = 0;
+  int32_t m_frameHeight = 0;
+  int32_t m_presentCount = 0;
 };
 
 }  // namespace velmora

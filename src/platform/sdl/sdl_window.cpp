@@ -31,6 +31,7 @@ bool CSdlWindow::Create(const CWindowPlacement& placement, const std::string& ti
 }
 
 void CSdlWindow::Destroy() {
+  DestroyRenderer();
   if (!m_window) return;
   SDL_DestroyWindow(m_window);
   m_window = nullptr;
@@ -102,6 +103,139 @@ int32_t CSdlWindow::GetScreenHeight() const {
   const int display = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
   if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0) return 0;
   return mode.h;
+}
+
+void CSdlWindow::DestroyRenderer() {
+  if (m_frameTexture) SDL_DestroyTexture(m_frameTexture);
+  if (m_sideTexture) SDL_DestroyTexture(m_sideTexture);
+  if (m_renderer) SDL_DestroyRenderer(m_renderer);
+  m_frameTexture = nullptr;
+  m_sideTexture = nullptr;
+  m_renderer = nullptr;
+  m_frameWidth = m_frameHeight = m_sideTextureWidth = m_sideTextureHeight = 0;
+  m_sideDirty = !m_sidePixels.empty();
+}
+
+bool CSdlWindow::EnsureRenderer() {
+  if (m_renderer) return true;
+  if (!m_window) return false;
+  m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+  if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+  return m_renderer != nullptr;
+}
+
+bool CSdlWindow::EnsureTexture(SDL_Texture*& texture, int32_t& textureWidth,
+                               int32_t& textureHeight, int32_t width, int32_t height) {
+  if (texture && textureWidth == width && textureHeight == height) return true;
+  if (texture) SDL_DestroyTexture(texture);
+  // 0xAARRGGBB words in little-endian memory are SDL's packed ARGB8888.
+  texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              width, height);
+  textureWidth = texture ? width : 0;
+  textureHeight = texture ? height : 0;
+  if (!texture) return false;
+  // The game picture is opaque where it is shown; blending would let the
+  // previous frame through its alpha.
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  return true;
+}
+
+void CSdlWindow::GetDrawableSize(int32_t& width, int32_t& height) const {
+  width = height = 0;
+  if (!m_window) return;
+  int w = 0, h = 0;
+  if (m_renderer && SDL_GetRendererOutputSize(m_renderer, &w, &h) == 0) {
+    width = w;
+    height = h;
+    return;
+  }
+  SDL_GetWindowSize(m_window, &w, &h);
+  width = w;
+  height = h;
+}
+
+void CSdlWindow::SetSidePicture(const CFrameView& picture) {
+  if (picture.empty()) {
+    m_sidePixels.clear();
+    m_sideDirty = false;
+    if (m_sideTexture) SDL_DestroyTexture(m_sideTexture);
+    m_sideTexture = nullptr;
+    m_sideWidth = m_sideHeight = m_sideTextureWidth = m_sideTextureHeight = 0;
+    return;
+  }
+  m_sidePixels.assign(picture.pixels,
+                      picture.pixels + static_cast<size_t>(picture.width) * picture.height);
+  m_sideWidth = picture.width;
+  m_sideHeight = picture.height;
+  m_sideDirty = true;
+}
+
+void CSdlWindow::DrawBars(const CScreenFit& fit, int32_t drawableWidth, int32_t drawableHeight) {
+  if (fit.bars == CScreenFit::EBars::kNone || fit.bar_size <= 0) return;
+  SDL_Rect bars[2];
+  if (fit.bars == CScreenFit::EBars::kTopBottom) {
+    bars[0] = {0, 0, drawableWidth, fit.bar_size};
+    bars[1] = {0, drawableHeight - fit.bar_size, drawableWidth, fit.bar_size};
+  } else {
+    bars[0] = {0, 0, fit.bar_size, drawableHeight};
+    bars[1] = {drawableWidth - fit.bar_size, 0, fit.bar_size, drawableHeight};
+  }
+  SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+  SDL_RenderFillRects(m_renderer, bars, 2);
+  if (m_sidePixels.empty()) return;
+  if (m_sideDirty) {
+    if (!EnsureTexture(m_sideTexture, m_sideTextureWidth, m_sideTextureHeight, m_sideWidth,
+                       m_sideHeight)) {
+      return;
+    }
+    SDL_UpdateTexture(m_sideTexture, nullptr, m_sidePixels.data(), m_sideWidth * 4);
+    m_sideDirty = false;
+  }
+  // Both bars show the picture repeated from their own top-left corner.
+  for (const SDL_Rect& bar : bars) {
+    SDL_RenderSetClipRect(m_renderer, &bar);
+    for (int32_t y = bar.y; y < bar.y + bar.h; y += m_sideHeight) {
+      for (int32_t x = bar.x; x < bar.x + bar.w; x += m_sideWidth) {
+        const SDL_Rect tile{x, y, m_sideWidth, m_sideHeight};
+        SDL_RenderCopy(m_renderer, m_sideTexture, nullptr, &tile);
+      }
+    }
+  }
+  SDL_RenderSetClipRect(m_renderer, nullptr);
+}
+
+void CSdlWindow::Present(const CFrameView& frame, const CScreenFit& fit) {
+  if (!EnsureRenderer()) return;
+  int32_t drawableWidth = 0, drawableHeight = 0;
+  GetDrawableSize(drawableWidth, drawableHeight);
+  SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(m_renderer);
+  if (!frame.empty() &&
+      EnsureTexture(m_frameTexture, m_frameWidth, m_frameHeight, frame.width, frame.height)) {
+    SDL_UpdateTexture(m_frameTexture, nullptr, frame.pixels, frame.width * 4);
+    // Whole-pixel scales stay sharp; any other scale is filtered.
+    const bool whole = fit.scale == static_cast<float>(static_cast<int32_t>(fit.scale));
+    SDL_SetTextureScaleMode(m_frameTexture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    const SDL_FRect target{fit.side_x, fit.side_y, frame.width * fit.scale,
+                           frame.height * fit.scale};
+    SDL_RenderCopyF(m_renderer, m_frameTexture, nullptr, &target);
+  }
+  DrawBars(fit, drawableWidth, drawableHeight);
+  SDL_RenderPresent(m_renderer);
+}
+
+bool CSdlWindow::ReadBack(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) const {
+  if (!m_renderer) return false;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(m_renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  pixels.assign(static_cast<size_t>(w) * h, 0);
+  if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) !=
+      0) {
+    return false;
+  }
+  width = w;
+  height = h;
+  return true;
 }
 
 }  // namespace velmora

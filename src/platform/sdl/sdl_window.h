@@ -1,11 +1,17 @@
 #pragma once
 // An SDL2 window. Placement, title, borderless full screen over the current
-// display and the cursor are handled here; drawing belongs to the renderers.
+// display and the cursor are handled here, and so is showing the finished
+// game picture: it is uploaded to a streaming texture and drawn scaled by the
+// screen fit through SDL's renderer, so the window can be resized, maximised
+// and made full screen whatever composed the picture.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/window.h"
 
+struct SDL_Renderer;
+struct SDL_Texture;
 struct SDL_Window;
 
 namespace velmora {
@@ -31,13 +37,40 @@ class CSdlWindow final : public IWindow {
   bool IsCursorShown() const override;
   int32_t GetScreenWidth() const override;
   int32_t GetScreenHeight() const override;
+  void GetDrawableSize(int32_t& width, int32_t& height) const override;
+  void Present(const CFrameView& frame, const CScreenFit& fit) override;
+  void SetSidePicture(const CFrameView& picture) override;
+
+  // Reads the whole drawable area back as 0xAARRGGBB pixels (tests and
+  // window screenshots); false when nothing was presented yet.
+  bool ReadBack(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) const;
 
   // The backend's own window, for the renderers of this backend.
   SDL_Window* GetSdlWindow() const { return m_window; }
 
  private:
+  // Creates the renderer on first use; false when SDL cannot draw here.
+  bool EnsureRenderer();
+  // A streaming texture of that size, made anew when the size changes.
+  bool EnsureTexture(SDL_Texture*& texture, int32_t& textureWidth, int32_t& textureHeight,
+                     int32_t width, int32_t height);
+  void DrawBars(const CScreenFit& fit, int32_t drawableWidth, int32_t drawableHeight);
+  void DestroyRenderer();
+
   SDL_Window* m_window = nullptr;
   CWindowPlacement m_placement;
+  SDL_Renderer* m_renderer = nullptr;
+  SDL_Texture* m_frameTexture = nullptr;
+  int32_t m_frameWidth = 0;
+  int32_t m_frameHeight = 0;
+  SDL_Texture* m_sideTexture = nullptr;
+  int32_t m_sideTextureWidth = 0;
+  int32_t m_sideTextureHeight = 0;
+  // The side picture as last given.
+  int32_t m_sideWidth = 0;
+  int32_t m_sideHeight = 0;
+  std::vector<uint32_t> m_sidePixels;
+  bool m_sideDirty = false;
 };
 
 }  // namespace velmora

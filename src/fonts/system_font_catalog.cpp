@@ -1,0 +1,223 @@
+#include "fonts/system_font_catalog.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+
+#include "storage/encoding.h"
+
+namespace velmora {
+namespace {
+
+enum class EStand { kGothic, kPGothic, kMincho, kPMincho };
+
+struct CSubstitution {
+  const char* name;  // in lookup form (NormalizeFaceName)
+  EStand stand;
+};
+
+// Windows names in lookup form: "ＭＳ ゴシック", "MS ゴシック" and "MS Gothic"
+// all become "msゴシック" or "msgothic".
+constexpr CSubstitution kSubstitutions[] = {
+    {"msゴシック", EStand::kGothic},      {"msgothic", EStand::kGothic},
+    {"mspゴシック", EStand::kPGothic},    {"mspgothic", EStand::kPGothic},
+    {"ms明朝", EStand::kMincho},          {"msmincho", EStand::kMincho},
+    {"msp明朝", EStand::kPMincho},        {"mspmincho", EStand::kPMincho},
+    {"msuigothic", EStand::kPGothic},     {"メイリオ", EStand::kPGothic},
+    {"meiryo", EStand::kPGothic},         {"meiryoui", EStand::kPGothic},
+    {"游ゴシック", EStand::kPGothic},     {"yugothic", EStand::kPGothic},
+    {"游ゴシックui", EStand::kPGothic},   {"yugothicui", EStand::kPGothic},
+    {"游明朝", EStand::kPMincho},         {"yumincho", EStand::kPMincho},
+};
+
+// Installed families that stand in, best first; the generic family with the
+// Japanese language is asked for after them.
+std::vector<const char*> Candidates(EStand stand) {
+  switch (stand) {
+    case EStand::kGothic:
+      return {"IPAGothic", "IPAexGothic", "Noto Sans Mono CJK JP", "Noto Sans CJK JP",
+              "TakaoGothic", "VL Gothic", "IPAPGothic"};
+    case EStand::kPGothic:
+      return {"IPAPGothic", "IPAexGothic", "Noto Sans CJK JP", "TakaoPGothic", "VL PGothic",
+              "IPAGothic"};
+    case EStand::kMincho:
+      return {"IPAMincho", "IPAexMincho", "Noto Serif CJK JP", "TakaoMincho", "IPAPMincho"};
+    case EStand::kPMincho:
+      return {"IPAPMincho", "IPAexMincho", "Noto Serif CJK JP", "TakaoPMincho", "IPAMincho"};
+  }
+  return {};
+}
+
+struct PatternDeleter {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
+// fontconfig is set up once and torn down when the process ends (the
+// catalog keeps no fontconfig object between calls).
+bool Initialise() {
+  static const bool ready = [] {
+    if (FcInit() != FcTrue) return false;
+    std::atexit(FcFini);
+    return true;
+  }();
+  return ready;
+}
+
+bool HasFamily(FcPattern* pattern, std::string_view family) {
+  FcChar8* value = nullptr;
+  const std::string wanted(family);
+  for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
+    if (FcStrCmpIgnoreCase(value, reinterpret_cast<const FcChar8*>(wanted.c_str())) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CoversJapanese(FcPattern* pattern) {
+  FcLangSet* languages = nullptr;
+  return FcPatternGetLangSet(pattern, FC_LANG, 0, &languages) == FcResultMatch &&
+         FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
+}
+
+// The best scalable font fontconfig offers for the family (and language);
+// with `exact` only one that really carries the family name.
+std::optional<CSystemFace> Match(const char* family, const char* language, bool exact) {
+  if (!Initialise()) return std::nullopt;
+  Pattern pattern(FcPatternCreate());
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  if (language) {
+    FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(language));
+  }
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+  if (!match) return std::nullopt;
+  if (exact && !HasFamily(match.get(), family)) return std::nullopt;
+  if (language && !CoversJapanese(match.get())) return std::nullopt;
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
+  CSystemFace face;
+  face.path = reinterpret_cast<const char*>(file);
+  int index = 0;
+  if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch) face.index = index;
+  FcChar8* name = nullptr;
+  face.family = FcPatternGetString(match.get(), FC_FAMILY, 0, &name) == FcResultMatch
+                    ? reinterpret_cast<const char*>(name)
+                    : family;
+  return face;
+}
+
+const CSubstitution* FindSubstitution(std::string_view name) {
+  const std::string key = NormalizeFaceName(name);
+  for (const CSubstitution& substitution : kSubstitutions) {
+    if (key == substitution.name) return &substitution;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string NormalizeFaceName(std::string_view utf8) {
+  const std::u16string wide = Utf8ToUtf16(utf8);
+  std::u16string folded;
+  for (char16_t c : wide) {
+    if (c >= 0xFF01 && c <= 0xFF5E) c = static_cast<char16_t>(c - 0xFF01 + 0x21);
+    if (c == 0x3000 || c == u' ' || c == u'\t') continue;
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    folded.push_back(c);
+  }
+  return Utf16ToUtf8(folded);
+}
+
+CSystemFontCatalog& CSystemFontCatalog::Get() {
+  static CSystemFontCatalog catalog;
+  return catalog;
+}
+
+void CSystemFontCatalog::LoadFamilies() {
+  m_loaded = true;
+  if (!Initialise()) return;
+  Pattern pattern(FcPatternCreate());
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, FC_LANG, FC_SCALABLE, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern.get(), objects);
+  FcObjectSetDestroy(objects);
+  if (!fonts) return;
+  for (int i = 0; i < fonts->nfont; ++i) {
+    FcPattern* font = fonts->fonts[i];
+    int spacing = FC_PROPORTIONAL;
+    FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
+    FcBool scalable = FcFalse;
+    FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
+    const bool japanese = scalable == FcTrue && CoversJapanese(font);
+    FcChar8* name = nullptr;
+    for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &name) == FcResultMatch; ++n) {
+      CInstalledFamily family;
+      family.name = reinterpret_cast<const char*>(name);
+      family.fixedPitch = spacing >= FC_DUAL;
+      family.japanese = japanese;
+      m_names.insert(family.name);
+      m_families.push_back(std::move(family));
+    }
+  }
+  FcFontSetDestroy(fonts);
+}
+
+const std::vector<CInstalledFamily>& CSystemFontCatalog::GetFamilies() {
+  if (!m_loaded) LoadFamilies();
+  return m_families;
+}
+
+bool CSystemFontCatalog::IsInstalled(std::string_view family) {
+  if (!m_loaded) LoadFamilies();
+  return m_names.contains(family);
+}
+
+bool CSystemFontCatalog::IsSubstitutedName(std::string_view name) {
+  return FindSubstitution(name) != nullptr;
+}
+
+std::optional<CSystemFace> CSystemFontCatalog::Substitute(std::string_view name) {
+  const CSubstitution* substitution = FindSubstitution(name);
+  if (!substitution) return std::nullopt;
+  std::optional<CSystemFace> face;
+  for (const char* candidate : Candidates(substitution->stand)) {
+    if ((face = Match(candidate, nullptr, true))) break;
+  }
+  if (!face) {
+    const bool serif =
+        substitution->stand == EStand::kMincho || substitution->stand == EStand::kPMincho;
+    face = Match(serif ? "serif" : "sans-serif", "ja", false);
+    // No Japanese serif font: a Japanese sans-serif one still shows the text.
+    if (!face && serif) face = Match("sans-serif", "ja", false);
+  }
+  return face;
+}
+
+const std::optional<CSystemFace>& CSystemFontCatalog::GetJapaneseFallback() {
+  if (!m_fallbackResolved) {
+    m_fallbackResolved = true;
+    m_fallback = Substitute("MS Gothic");
+  }
+  return m_fallback;
+}
+
+std::optional<CSystemFace> CSystemFontCatalog::Resolve(std::string_view name) {
+  if (const auto it = m_resolved.find(name); it != m_resolved.end()) return it->second;
+  std::optional<CSystemFace> face;
+  // An installed family is itself; only names not installed are substituted.
+  if (IsInstalled(name)) {
+    face = Match(std::string(name).c_str(), nullptr, true);
+  } else if ((face = Substitute(name))) {
+    if (m_logger && m_logged.insert(std::string(name)).second) m_logger(std::string(name), face->family);
+  }
+  m_resolved.emplace(std::string(name), face);
+  return face;
+}
+
+}  // namespace velmora

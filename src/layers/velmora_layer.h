@@ -1,0 +1,89 @@
+#pragma once
+// CVelmoraLayer: the layer every layer tag creates. Besides the tree of
+// CLayerSet it knows its layer video, its tweens, direct mode (edits show at
+// once: text and backlog layers), the drag lock, and the script-facing
+// operations: applying layer properties from tag parameters, listing the
+// layers below a path, and pixel operations on its images.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "layers/layer_set.h"
+#include "script/parameter_map.h"
+
+namespace velmora {
+
+// A video shown by a layer (Part of the video subsystem).
+class ILayerVideo {
+ public:
+  virtual ~ILayerVideo() = default;
+  virtual bool IsPlaying() = 0;
+  // Decodes the frame due now into the layer's image.
+  virtual void DecodeNextFrame() = 0;
+};
+
+class CVelmoraLayer : public CLayerSet {
+ public:
+  using LayerMap = std::map<std::string, LayerPtr>;
+  using TweenAction = std::function<void(int32_t id)>;
+
+  // A container (kind 0).
+  CVelmoraLayer(std::shared_ptr<ILayerFactory> factory, std::shared_ptr<IImageSource> source);
+  // A wrapper of a display object (kind 1) or a picture layer (kind 2).
+  CVelmoraLayer(std::shared_ptr<ILayerFactory> factory, std::shared_ptr<IImageSource> source,
+                DisplayObjectPtr object, bool picture);
+
+  // Every layer below `path` (below this set when empty), keyed by
+  // `prefix` + its full dotted path, recursing into containers.
+  void CollectLayers(std::string_view path, LayerMap& layers, const std::string& prefix) const;
+  void CollectLayers(std::string_view path, LayerMap& layers) const {
+    CollectLayers(path, layers, std::string());
+  }
+
+  const std::shared_ptr<ILayerVideo>& GetVideo() const { return m_video; }
+  void SetVideo(std::shared_ptr<ILayerVideo> video) { m_video = std::move(video); }
+  bool IsVideoPlaying() const { return m_video && m_video->IsPlaying(); }
+  void RenderEditPage(const CMatrix2D& matrix, float alpha) override;
+
+  void SetDirect(bool direct) { m_direct = direct; }
+  bool GetDirect() const { return m_direct; }
+
+  // Makes the back page and applies the layer properties present in
+  // `parameters` to it, in table order. The values must have passed
+  // CheckLayerProperties.
+  void ApplyProperties(const CParameterMap& parameters);
+
+  void AddTween(int32_t id) { m_tweens.insert(id); }
+  const std::set<int32_t>& GetTweens() const { return m_tweens; }
+  // Runs `action` (stop where it stands, or finish) on every recorded
+  // tween and forgets them.
+  void StopTweens(const TweenAction& stop);
+  void FinishTweens(const TweenAction& finish);
+
+  // Kind 0: passed to every child of the edit map; kind 2: switches
+  // dragging off on the pages where it was on (and back on later).
+  void SetDragLock(bool on);
+
+  // Runs the pixel operation of `parameters` on the displayed page's
+  // image(s); returns an empty text or the error message.
+  std::string EditPixels(const CParameterMap& parameters);
+
+ protected:
+  std::shared_ptr<CLayerSet> MakeEmpty() const override;
+  bool IsDirect() const override { return m_direct; }
+
+ private:
+  std::shared_ptr<ILayerVideo> m_video;
+  bool m_direct = false;
+  std::set<int32_t> m_tweens;
+  std::array<bool, 2> m_drag_locked{false, false};
+};
+
+using VelmoraLayerPtr = std::shared_ptr<CVelmoraLayer>;
+
+}  // namespace velmora

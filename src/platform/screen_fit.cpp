@@ -1,0 +1,43 @@
+#include "platform/screen_fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+CScreenFit CScreenFit::Compute(int32_t window_width, int32_t window_height, int32_t game_width,
+                               int32_t game_height, bool side_cut) {
+  CScreenFit fit;
+  if (window_width <= 0 || window_height <= 0 || game_width <= 0 || game_height <= 0) return fit;
+  const float window_w = static_cast<float>(window_width);
+  const float window_h = static_cast<float>(window_height);
+  const float game_w = static_cast<float>(game_width);
+  const float game_h = static_cast<float>(game_height);
+  const float sx = window_w / game_w;
+  const float sy = window_h / game_h;
+  if (sx == 1.0f && sy == 1.0f) return fit;
+
+  // The axis that sets the scale also gives the pointer scale exactly.
+  const bool by_width = side_cut ? sx >= sy : sx <= sy;
+  fit.scale = by_width ? sx : sy;
+  fit.pointer_scale = by_width ? game_w / window_w : game_h / window_h;
+  if (sx != sy) {
+    if (by_width) {
+      fit.side_y = (window_h - game_h * fit.scale) / 2.0f;
+    } else {
+      fit.side_x = (window_w - game_w * fit.scale) / 2.0f;
+    }
+  }
+  if (!side_cut) {
+    if (fit.side_y > 0.0f) {
+      fit.bars = EBars::kTopBottom;
+      fit.bar_size = static_cast<int32_t>(std::floor(fit.side_y + 0.5f));
+    } else if (fit.side_x > 0.0f) {
+      fit.bars = EBars::kLeftRight;
+      fit.bar_size = static_cast<int32_t>(std::floor(fit.side_x + 0.5f));
+    }
+  }
+  return fit;
+}
+
+}  // namespace velmora

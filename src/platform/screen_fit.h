@@ -1,0 +1,37 @@
+#pragma once
+// CScreenFit: how the logical game screen sits in the window. The game is
+// composed at its own size; the window shows it scaled by one uniform factor,
+// either fitted whole with bars on two sides, or covering the window with the
+// excess cut. The same numbers map the pointer back into game coordinates.
+
+#include <cstdint>
+
+namespace velmora {
+
+struct CScreenFit {
+  enum class EBars { kNone, kTopBottom, kLeftRight };
+
+  // Game pixels to window pixels: p_window = scale * p_game + (side_x, side_y).
+  float scale = 1.0f;
+  float side_x = 0.0f;
+  float side_y = 0.0f;
+  EBars bars = EBars::kNone;
+  // Thickness of each bar in window pixels (rounded to the nearest pixel).
+  int32_t bar_size = 0;
+  // Game pixels per window pixel, for the pointer.
+  float pointer_scale = 1.0f;
+
+  // Fits a game of `game_width` x `game_height` into a window of
+  // `window_width` x `window_height`; `side_cut` covers instead of fitting.
+  // A zero or negative size on either side gives the identity fit.
+  static CScreenFit Compute(int32_t window_width, int32_t window_height, int32_t game_width,
+                            int32_t game_height, bool side_cut);
+
+  // The game point under a window point.
+  float ToGameX(float window_x) const { return (window_x - side_x) * pointer_scale; }
+  float ToGameY(float window_y) const { return (window_y - side_y) * pointer_scale; }
+
+  bool operator==(const CScreenFit&) const = default;
+};
+
+}  // namespace velmora

@@ -1,0 +1,103 @@
+// The game picture shown in a real SDL window: uploaded, scaled by the
+// screen fit, with black or tiled bars. Runs with the dummy video driver in
+// the suite and once more under Xvfb with a real X11 window.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/screen_fit.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace velmora {
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kGreen = 0xFF00FF00;
+constexpr uint32_t kBlack = 0xFF000000;
+
+class SdlPresentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Reading the picture back is exact only with SDL's own renderer.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (!m_platform.HasDisplay()) GTEST_SKIP() << "no video driver";
+    m_window = m_platform.CreateWindow();
+    CWindowPlacement placement;
+    placement.clientWidth = 320;
+    placement.clientHeight = 240;
+    placement.resizable = true;
+    if (m_window->GetScreenWidth() < 400 || m_window->GetScreenHeight() < 240) {
+      GTEST_SKIP() << "desktop too small";
+    }
+    ASSERT_FALSE(m_window->Create(placement, "Velmora"));
+    // Left half red, right half blue, 160 x 120.
+    for (int32_t y = 0; y < 120; ++y) {
+      for (int32_t x = 0; x < 160; ++x) m_frame.push_back(x < 80 ? kRed : kBlue);
+    }
+  }
+
+  CScreenFit Fit() {
+    int32_t width = 0, height = 0;
+    m_window->GetDrawableSize(width, height);
+    return CScreenFit::Compute(width, height, 160, 120, false);
+  }
+
+  uint32_t At(const std::vector<uint32_t>& pixels, int32_t width, int32_t x, int32_t y) {
+    return pixels[static_cast<size_t>(y) * width + x];
+  }
+
+  CSdlPlatform m_platform;
+  std::unique_ptr<IWindow> m_window;
+  std::vector<uint32_t> m_frame;
+};
+
+TEST_F(SdlPresentTest, PictureIsScaledToTheWindow) {
+  m_window->Present({m_frame.data(), 160, 120}, Fit());
+  std::vector<uint32_t> pixels;
+  int32_t width = 0, height = 0;
+  auto* sdl = static_cast<CSdlWindow*>(m_window.get());
+  ASSERT_TRUE(sdl->ReadBack(pixels, width, height));
+  ASSERT_EQ(width, 320);
+  ASSERT_EQ(height, 240);
+  EXPECT_EQ(At(pixels, width, 0, 0), kRed);
+  EXPECT_EQ(At(pixels, width, 159, 239), kRed);
+  EXPECT_EQ(At(pixels, width, 160, 0), kBlue);
+  EXPECT_EQ(At(pixels, width, 319, 239), kBlue);
+}
+
+TEST_F(SdlPresentTest, WiderWindowGetsSideBarsWithTheSidePicture) {
+  CWindowPlacement placement = m_window->GetPlacement();
+  placement.clientWidth = 400;
+  m_window->SetPlacement(placement);
+  std::vector<uint32_t> side(4 * 4, kGreen);
+  m_window->SetSidePicture({side.data(), 4, 4});
+  const CScreenFit fit = Fit();
+  ASSERT_EQ(fit.bars, CScreenFit::EBars::kLeftRight);
+  ASSERT_EQ(fit.bar_size, 40);
+  m_window->Present({m_frame.data(), 160, 120}, fit);
+
+  std::vector<uint32_t> pixels;
+  int32_t width = 0, height = 0;
+  ASSERT_TRUE(static_cast<CSdlWindow*>(m_window.get())->ReadBack(pixels, width, height));
+  ASSERT_EQ(width, 400);
+  EXPECT_EQ(At(pixels, width, 0, 0), kGreen);
+  EXPECT_EQ(At(pixels, width, 39, 239), kGreen);
+  EXPECT_EQ(At(pixels, width, 40, 0), kRed);
+  EXPECT_EQ(At(pixels, width, 359, 100), kBlue);
+  EXPECT_EQ(At(pixels, width, 360, 0), kGreen);
+  EXPECT_EQ(At(pixels, width, 399, 239), kGreen);
+
+  // Without a side picture the bars are black.
+  m_window->SetSidePicture({});
+  m_window->Present({m_frame.data(), 160, 120}, fit);
+  ASSERT_TRUE(static_cast<CSdlWindow*>(m_window.get())->ReadBack(pixels, width, height));
+  EXPECT_EQ(At(pixels, width, 0, 0), kBlack);
+  EXPECT_EQ(At(pixels, width, 399, 0), kBlack);
+  EXPECT_EQ(At(pixels, width, 200, 120), kBlue);
+}
+
+}  // namespace
+}  // namespace velmora
