@@ -1,5 +1,6 @@
 // The execution loop running blocks of simple tags that do not wait: each
 // frame runs a file of 1,000 blocks (999 tags and a stop) within one Update.
+// Read tracking is on unless a case turns it off with its first block.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -18,12 +19,17 @@ using namespace velmora;
 
 constexpr int kBlocksPerFrame = 1000;
 
-void RunLoop(benchmark::State& state, const std::string& tag) {
+void RunLoop(benchmark::State& state, const std::string& tag, bool read_tracking = true) {
   const auto dir = std::filesystem::temp_directory_path() / "velmora_bench_engine";
   std::filesystem::create_directories(dir);
   {
     std::ofstream script(dir / "main.iet", std::ios::binary);
-    for (int i = 0; i < kBlocksPerFrame - 1; ++i) script << tag << '\n';
+    int blocks = kBlocksPerFrame - 1;
+    if (!read_tracking) {
+      script << "[alreadyread mode=0]\n";
+      --blocks;
+    }
+    for (int i = 0; i < blocks; ++i) script << tag << '\n';
     script << "[stop]\n";
   }
   SetGameDataFolder(dir.string());
@@ -49,6 +55,13 @@ void RunLoop(benchmark::State& state, const std::string& tag) {
 
 void BM_PlainTags(benchmark::State& state) { RunLoop(state, "[statusbar text=\"hello\" n=1]"); }
 BENCHMARK(BM_PlainTags);
+
+// The same blocks with read tracking off: the difference is the cost of
+// looking up and marking each block as read.
+void BM_PlainTagsReadTrackingOff(benchmark::State& state) {
+  RunLoop(state, "[statusbar text=\"hello\" n=1]", false);
+}
+BENCHMARK(BM_PlainTagsReadTrackingOff);
 
 void BM_TagsWithDollarParameter(benchmark::State& state) {
   RunLoop(state, "[statusbar text=$counter n=1]");

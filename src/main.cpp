@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
                                                   : GetAbsolutePath(*options.GetDumpFile());
   }
 
+  if (options.GetAudioOutFile()) run.audio_out = GetAbsolutePath(*options.GetAudioOutFile());
+
   std::unique_ptr<IPlatform> platform;
   if (!options.IsHeadless()) {
     platform = std::make_unique<CSdlPlatform>();

@@ -1,15 +1,19 @@
 #include "app/engine_assembly.h"
 
+#include "animation/subsystem/animation_subsystem.h"
 #include "engine/engine_context.h"
 #include "engine/velmora.h"
+#include "sound/sound_subsystem.h"
 
 namespace velmora {
 
 std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
-    const CSubsystemSources& /*sources*/) {
+    const CSubsystemSources& sources) {
   std::vector<std::shared_ptr<IEngineSubsystem>> subsystems;
   // One line per subsystem, in the order of the tag index, for example:
   //   subsystems.push_back(std::make_shared<CLayerSubsystem>(...));
+  subsystems.push_back(std::make_shared<CAnimationSubsystem>());
+  subsystems.push_back(std::make_shared<CSoundSubsystem>(sources.audio, nullptr));
   return subsystems;
 }
 

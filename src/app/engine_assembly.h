@@ -14,6 +14,7 @@
 namespace velmora {
 
 class CVelmora;
+class IAudioDevice;
 class IEngineSubsystem;
 class IPlatform;
 class IWindow;
@@ -24,6 +25,8 @@ struct CSubsystemSources {
   // The game window; null in headless runs and before a window exists.
   IWindow* window = nullptr;
   bool headless = false;
+  // Where the sound goes (null: a device that plays nothing).
+  std::shared_ptr<IAudioDevice> audio;
 };
 
 // The program's subsystems, in the order they attach.

@@ -7,6 +7,7 @@
 #include "app/variable_dump.h"
 #include "engine/velmora.h"
 #include "input/velmora_input.h"
+#include "platform/audio_device.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "storage/encoding.h"
@@ -46,6 +47,7 @@ CEngineWindow::CEngineWindow(IPlatform& platform, CEngineRunOptions options, std
 CEngineWindow::~CEngineWindow() {
   // The engine goes before the window and the services it uses.
   m_engine.reset();
+  if (m_audio) m_audio->Close();
 }
 
 bool CEngineWindow::Create(const CMainWindowParameters& parameters) {
@@ -69,7 +71,17 @@ bool CEngineWindow::Create(const CMainWindowParameters& parameters) {
   services.files = std::make_shared<CVelmoraPackFileFactory>();
   services.host = m_host;
   services.input_device = m_device;
+  // Headless runs mix by the frame (into the --audio-out file if asked);
+  // without a sound card the clock drives a device that plays nothing.
+  m_audio = m_options.headless ? CreateHeadlessAudioDevice(m_options.audio_out)
+                               : m_platform.CreateAudioDevice();
+  if (!m_audio && m_options.audio_out) {
+    m_log << "velmora: cannot write the sound to '" << *m_options.audio_out << "'\n";
+    return true;
+  }
+  if (!m_audio) m_audio = CreateNullAudioDevice();
   CSubsystemSources sources;
+  sources.audio = m_audio;
   sources.platform = &m_platform;
   sources.window = m_window.get();
   sources.headless = m_options.headless;
@@ -103,9 +115,15 @@ int CEngineWindow::RunHeadless() {
     const auto now = static_cast<uint32_t>(kHeadlessStartTime + frame * 1000 / 60);
     for (const CEvent& event : m_options.input.GetFrame(frame)) HandleEvent(event, now);
     m_engine->Update(now);
+    m_audio->AfterFrame(now);
     if (m_engine->GetWaitReason() == kWaitEnded) break;
   }
-  return WriteDump() ? 1 : 0;
+  bool failed = WriteDump();
+  if (m_audio->Close()) {
+    m_log << "velmora: cannot write the sound to '" << m_options.audio_out.value_or("") << "'\n";
+    failed = true;
+  }
+  return failed ? 1 : 0;
 }
 
 int CEngineWindow::RunInteractive() {
@@ -118,6 +136,7 @@ int CEngineWindow::RunInteractive() {
       if (!HandleEvent(event, now)) return 0;
     }
     m_engine->Update(now);
+    m_audio->AfterFrame(now);
     if (m_engine->GetWaitReason() == kWaitEnded) return 0;
     // Sixty frames a second; a frame that is late starts the next at once.
     next_frame += kFrameMilliseconds;

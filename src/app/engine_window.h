@@ -25,6 +25,7 @@ struct CEvent;
 class CAppEngineHost;
 class CEventInputDevice;
 class CVelmora;
+class IAudioDevice;
 class IPlatform;
 class IWindow;
 
@@ -35,6 +36,8 @@ struct CEngineRunOptions {
   // Where the variables go after a headless run: a file, "-" for `out`, or
   // nothing.
   std::optional<std::string> dump_file;
+  // Where a headless run writes everything it played (a WAV file).
+  std::optional<std::string> audio_out;
 };
 
 class CEngineWindow final : public IMainWindow {
@@ -64,6 +67,7 @@ class CEngineWindow final : public IMainWindow {
   std::ostream& m_out;
   std::ostream& m_log;
   std::unique_ptr<IWindow> m_window;
+  std::shared_ptr<IAudioDevice> m_audio;
   bool m_has_window = false;
   std::shared_ptr<CEventInputDevice> m_device;
   std::shared_ptr<CAppEngineHost> m_host;

@@ -13,7 +13,7 @@ constexpr std::string_view kHint = "\nTry 'velmora --help' for more information.
 // Options that take a value: "--name VALUE" or "--name=VALUE".
 bool TakesValue(std::string_view name) {
   return name == "--save-dir" || name == "--log-level" || name == "--frames" || name == "--input" ||
-         name == "--dump-vars";
+         name == "--dump-vars" || name == "--audio-out";
 }
 
 // A whole decimal number from `minimum` up; false when the text is not one.
@@ -89,6 +89,9 @@ bool CLauncherOptions::Parse(const std::vector<std::string>& arguments) {
       } else if (name == "--input") {
         if (value->empty()) return Fail("option '--input' needs a file");
         m_inputFile = *value;
+      } else if (name == "--audio-out") {
+        if (value->empty()) return Fail("option '--audio-out' needs a file");
+        m_audioOutFile = *value;
       } else if (name == "--dump-vars") {
         if (value->empty()) return Fail("option '--dump-vars' needs a file or '-'");
         m_dumpFile = *value;
@@ -103,8 +106,8 @@ bool CLauncherOptions::Parse(const std::vector<std::string>& arguments) {
       return Fail("unknown option '" + argument + "'");
     }
   }
-  if (!m_headless && (m_frames || m_inputFile || m_dumpFile)) {
-    return Fail("options '--frames', '--input' and '--dump-vars' go with '--headless'");
+  if (!m_headless && (m_frames || m_inputFile || m_dumpFile || m_audioOutFile)) {
+    return Fail("options '--frames', '--input', '--dump-vars' and '--audio-out' go with '--headless'");
   }
   return false;
 }
@@ -141,6 +144,10 @@ std::string CLauncherOptions::GetHelpText(const std::string& programName) {
          "      --dump-vars FILE\n"
          "                     write every variable after the run as name=value lines,\n"
          "                     sorted by name ('-' for standard output)\n"
+         "      --audio-out FILE\n"
+         "                     write everything the game played as a 16-bit stereo WAV\n"
+         "                     at 44,100 Hz: exactly 735 sample frames (1/60 s) per\n"
+         "                     frame from frame 0, mixed after the frame's update\n"
          "\n"
          "Exit status: 0 when the game ended normally or another instance is running,\n"
          "1 when the game could not start, 2 for wrong options or a malformed input file.\n";

@@ -34,6 +34,7 @@ class CLauncherOptions final {
   int64_t GetFrames() const { return m_frames.value_or(kDefaultFrames); }
   const std::optional<std::string>& GetInputFile() const { return m_inputFile; }
   const std::optional<std::string>& GetDumpFile() const { return m_dumpFile; }
+  const std::optional<std::string>& GetAudioOutFile() const { return m_audioOutFile; }
 
   static std::string GetHelpText(const std::string& programName);
   static std::string GetVersionText();
@@ -52,6 +53,7 @@ class CLauncherOptions final {
   std::optional<int64_t> m_frames;
   std::optional<std::string> m_inputFile;
   std::optional<std::string> m_dumpFile;
+  std::optional<std::string> m_audioOutFile;
   std::string m_error;
 };
 

@@ -16,9 +16,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/wait_reason.h"
 #include "script/script_block.h"
+#include "storage/encoding.h"
 
 namespace velmora {
 
@@ -61,8 +63,9 @@ class IEngineContext {
 
   // --- messages --------------------------------------------------------------
   // The engine's reporter. Formats are UTF-8 and converted by the engine to
-  // the script encoding; text arguments are in the script encoding already
-  // (names and text from scripts), so every line reaches the log in it.
+  // the script encoding; text arguments must be in the script encoding
+  // (names and text from scripts are; engine texts go through ToScriptText
+  // or ReportTagErrorText), so every line reaches the log in it.
   virtual void VLog(int32_t level, const char* format, va_list args) = 0;
   virtual void VReportTagError(int32_t level, const CScriptBlock& block, const char* format,
                                va_list args) = 0;
@@ -78,6 +81,16 @@ class IEngineContext {
     va_start(args, format);
     VReportTagError(level, block, format, args);
     va_end(args);
+  }
+  // An engine text (UTF-8: a message constant, an answer of a library) in
+  // the script encoding, to be passed as an argument beside names and text
+  // from scripts.
+  std::string ToScriptText(std::string_view utf8) const {
+    return GetEncoding() == kEncodingShiftJis ? Utf8ToShiftJis(utf8) : std::string(utf8);
+  }
+  // Reports an engine text (UTF-8) as the whole message.
+  void ReportTagErrorText(int32_t level, const CScriptBlock& block, std::string_view utf8) {
+    ReportTagError(level, block, "%s", ToScriptText(utf8).c_str());
   }
 
   // --- state the subsystems read ---------------------------------------------

@@ -14,8 +14,8 @@ int32_t CEngineVarTagHost::GetScriptEncoding() { return m_engine.GetEncoding(); 
 
 void CEngineVarTagHost::ReportError(int32_t level, const CScriptBlock& block,
                                     std::string_view message) {
-  // Formats are UTF-8 here; the reporter converts them for Shift_JIS games.
-  m_engine.ReportTagError(level, block, "%s", std::string(message).c_str());
+  // The var tag's messages are UTF-8: converted for Shift_JIS games.
+  m_engine.ReportTagErrorText(level, block, message);
 }
 
 std::mt19937& CEngineVarTagHost::GetRandomGenerator() { return m_engine.GetRandomGenerator(); }

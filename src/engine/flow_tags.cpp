@@ -23,13 +23,13 @@ void ShowNewText(CVelmora& engine) {
 
 void Jump(CVelmora& engine, const CScriptBlock& block) {
   if (!engine.GoTo(block.GetString("file"), block.GetString("label"))) {
-    engine.ReportTagError(1, block, "%s", kPlaceNotFound);
+    engine.ReportTagErrorText(1, block, kPlaceNotFound);
   }
 }
 
 void Call(CVelmora& engine, const CScriptBlock& block) {
   if (!engine.Call(block.GetString("file"), block.GetString("label"))) {
-    engine.ReportTagError(1, block, "%s", kPlaceNotFound);
+    engine.ReportTagErrorText(1, block, kPlaceNotFound);
   }
 }
 
@@ -74,7 +74,7 @@ void Wait(CVelmora& engine, const CScriptBlock& block) {
 void TagTag(CVelmora& engine, const CScriptBlock& block) {
   std::vector<std::string> items = SplitList(block.GetString("data"), engine.GetEncoding());
   if (items.empty() || items.size() % 2 == 0) {
-    engine.ReportTagError(1, block, "%s", kBadParameters);
+    engine.ReportTagErrorText(1, block, kBadParameters);
     return;
   }
   CScriptBlock built(items[0], block.GetLine());

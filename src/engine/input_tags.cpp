@@ -29,7 +29,7 @@ void RegisterInputTags(CVelmora& engine) {
   engine.RegisterTag("keyconfig", [e](const CScriptBlock& block, bool) {
     const std::string error = e->GetKeyConfig().ApplyKeyConfig(
         OptionalInt(block, "role"), block.GetString("keys"), !e->IsUtf8());
-    if (!error.empty()) e->ReportTagError(1, block, "%s", error.c_str());
+    if (!error.empty()) e->ReportTagErrorText(1, block, error);
   });
   engine.RegisterTag("mouse", [e](const CScriptBlock& block, bool) {
     e->GetInput().ApplyMouse(OptionalInt(block, "left"), OptionalInt(block, "top"),

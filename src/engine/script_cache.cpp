@@ -14,6 +14,7 @@ CParsedScript* CScriptCache::Find(std::string_view name) {
 
 void CScriptCache::Store(std::string name, CParsedScript script) {
   m_scripts.insert_or_assign(std::move(name), std::move(script));
+  ++m_generation;
 }
 
 CParsedScript& CScriptCache::Get(std::string_view name) {

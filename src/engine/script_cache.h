@@ -27,10 +27,17 @@ class CScriptCache {
   void Store(std::string name, CParsedScript script);
   // The script under the name, added empty when absent.
   CParsedScript& Get(std::string_view name);
-  void Clear() { m_scripts.clear(); }
+  void Clear() {
+    m_scripts.clear();
+    ++m_generation;
+  }
+  // Changes whenever a script is stored or the cache is cleared: a pointer
+  // kept from an earlier Find or Get must be looked up again.
+  uint32_t GetGeneration() const { return m_generation; }
 
  private:
   std::map<std::string, CParsedScript, std::less<>> m_scripts;
+  uint32_t m_generation = 0;
 };
 
 }  // namespace velmora

@@ -27,6 +27,7 @@
 #include "engine/engine_context.h"
 #include "engine/engine_host.h"
 #include "engine/engine_services.h"
+#include "engine/read_history.h"
 #include "engine/script_cache.h"
 #include "engine/wait_reason.h"
 #include "script/script_block.h"
@@ -236,8 +237,8 @@ class CVelmora final : public IEngineContext {
   bool& GetBacklogRequest() { return m_backlog_request; }
   // Fires the single-slot event of that name (automodein, hideout, ...).
   bool FireEvent(std::string_view name);
-  // Read history: (file, block index) pairs already shown.
-  std::set<std::pair<std::string, int32_t>>& GetReadHistory() { return m_read_history; }
+  // Read history: the blocks already shown, per file.
+  CReadHistory& GetReadHistory() { return m_read_history; }
   // Layer pointer-event handlers held back while the screen is busy.
   void QueueLayerEvent(ScriptBlockPtr block) override;
   bool IsRoleTriggered(int32_t role);
@@ -251,9 +252,14 @@ class CVelmora final : public IEngineContext {
   enum class EPass { kNext, kEndFrame };
   EPass WaitPass(bool& busy);
   EPass RunningPass(bool& busy);
-  void TrackRead();
+  // The read marks of the block at the position: false when a commandskipout
+  // handler fired for unread text moved execution elsewhere.
+  bool TrackRead();
+  // The current file's script and read marks, looked up again only when the
+  // file, the script cache or the read history changed.
+  CParsedScript& CurrentScript();
+  CReadHistory::Marks& CurrentReadMarks();
   void PublishSystemVariables();
-  void LoadLineTags();
   void WriteLog(int32_t level, std::string prefix, const char* format, va_list args);
   std::string FormatTrace(const CScriptBlock& original, const CScriptBlock& prepared) const;
   void InvokeMacro(const CScriptBlock& block);
@@ -286,7 +292,14 @@ class CVelmora final : public IEngineContext {
   CEventSlots m_events;
   std::deque<ScriptBlockPtr> m_layer_event_queue;
   CScriptCache m_scripts;
-  std::set<std::pair<std::string, int32_t>> m_read_history;
+  CReadHistory m_read_history;
+  struct CCurrentScript {
+    std::string file;
+    CParsedScript* script = nullptr;
+    uint32_t script_generation = 0;
+    CReadHistory::Marks* marks = nullptr;
+    uint32_t marks_generation = 0;
+  } m_current_script;
   std::vector<std::string> m_macro_files;
   int32_t m_debug_mode = 0;
   int32_t m_debug_level = 0;
@@ -295,8 +308,6 @@ class CVelmora final : public IEngineContext {
   uint32_t m_now = 0;
 
   std::unordered_map<std::string, TagHandler> m_tags;
-  std::shared_ptr<const CIni> m_line_tags;
-  bool m_line_tags_loaded = false;
 
   // Last, so that the Lua state closes first: scripts' references to the
   // engine object never outlive the engine.

@@ -10,6 +10,7 @@
 #include "layers/stage_service.h"
 #include "lua/lua.h"
 #include "save/save_service.h"
+#include "script/line_tag_file.h"
 #include "script/velmora_parser.h"
 #include "sound/sound_service.h"
 #include "storage/file_factory.h"
@@ -145,8 +146,9 @@ void CVelmora::LoadScript(std::string& name) {
   text.resize(static_cast<size_t>(got > 0 ? got : 0) + 1);
   file.reset();
 
-  if (!m_line_tags_loaded) LoadLineTags();
-  CVelmoraParser parser(GetEncoding(), m_line_tags);
+  // Every parse reads tag.ini afresh: a changed table applies to the scripts
+  // loaded after the cache was discarded.
+  CVelmoraParser parser(GetEncoding(), ReadLineTagFile(GetEncoding()));
   parser.Load(std::string_view(text.data(), text.size() - 1));
   CParsedScript script;
   script.blocks = parser.TakeBlocks();
@@ -163,22 +165,6 @@ void CVelmora::LoadScript(std::string& name) {
   }
   m_scripts.Store(name, std::move(script));
   for (const std::string& message : messages) Log(1, "%s%s", name.c_str(), message.c_str());
-}
-
-void CVelmora::LoadLineTags() {
-  // The game's line tags, read once with the script encoding; most games
-  // have no tag.ini.
-  m_line_tags_loaded = true;
-  if (!m_services.files) return;
-  std::shared_ptr<CFile> file = m_services.files->Create();
-  if (file->Open("tag.ini")) return;
-  const int32_t size = file->GetSize();
-  if (size <= 0) return;
-  std::string text(static_cast<size_t>(size), '\0');
-  text.resize(static_cast<size_t>(std::max(file->Read(text.data(), size), 0)));
-  auto ini = std::make_shared<CIni>(GetEncoding());
-  ini->Parse(text);
-  m_line_tags = std::move(ini);
 }
 
 void CVelmora::ShowReloadNotice() {

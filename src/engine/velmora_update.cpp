@@ -159,7 +159,7 @@ CVelmora::EPass CVelmora::RunningPass(bool& busy) {
     block = std::move(m_caret.reserved.front());
     m_caret.reserved.pop_front();
   } else {
-    CParsedScript& script = m_scripts.Get(m_caret.file);
+    const CParsedScript& script = CurrentScript();
     if (m_caret.index < 0 || static_cast<size_t>(m_caret.index) >= script.blocks.size()) {
       if (!Return()) return EPass::kNext;
       if (m_caret.wait_reason != kWaitRestoring) {
@@ -171,14 +171,9 @@ CVelmora::EPass CVelmora::RunningPass(bool& busy) {
       return EPass::kEndFrame;
     }
     block = script.blocks[static_cast<size_t>(m_caret.index)];
-    if (m_modes.read_tracking && block && block->GetName() != "alreadyread") {
-      const std::string file = m_caret.file;
-      const int32_t position = m_caret.index;
-      TrackRead();
-      // A commandskipout handler that moved execution: take up the new place.
-      if (file != m_caret.file || position != m_caret.index || !m_caret.reserved.empty()) {
-        return EPass::kNext;
-      }
+    // A commandskipout handler that moved execution: take up the new place.
+    if (m_modes.read_tracking && block && block->GetName() != "alreadyread" && !TrackRead()) {
+      return EPass::kNext;
     }
     ++m_caret.index;
   }
@@ -189,19 +184,54 @@ CVelmora::EPass CVelmora::RunningPass(bool& busy) {
   return EPass::kNext;
 }
 
-void CVelmora::TrackRead() {
-  auto key = std::make_pair(m_caret.file, m_caret.index);
-  if (m_read_history.find(key) == m_read_history.end()) {
-    m_read_history.insert(std::move(key));
-    if (!m_modes.skip_unread && m_command_skip) SwitchCommandSkip(false, true);
-    if (m_modes.read_marked == 1) {
-      m_modes.read_marked = 0;
-      m_variables->SetInt("s.status.alreadyread", 0);
-    }
-  } else if (m_modes.read_marked == 0) {
-    m_modes.read_marked = 1;
-    m_variables->SetInt("s.status.alreadyread", 1);
+CParsedScript& CVelmora::CurrentScript() {
+  CCurrentScript& current = m_current_script;
+  if (current.script == nullptr || current.script_generation != m_scripts.GetGeneration() ||
+      current.file != m_caret.file) {
+    current.script = &m_scripts.Get(m_caret.file);
+    current.script_generation = m_scripts.GetGeneration();
+    current.file = m_caret.file;
+    current.marks = nullptr;
   }
+  return *current.script;
+}
+
+CReadHistory::Marks& CVelmora::CurrentReadMarks() {
+  CurrentScript();
+  CCurrentScript& current = m_current_script;
+  if (current.marks == nullptr || current.marks_generation != m_read_history.GetGeneration()) {
+    current.marks = &m_read_history.GetMarks(current.file);
+    current.marks_generation = m_read_history.GetGeneration();
+  }
+  return *current.marks;
+}
+
+bool CVelmora::TrackRead() {
+  const int32_t index = m_caret.index;
+  if (CReadHistory::IsMarked(CurrentReadMarks(), index)) {
+    if (m_modes.read_marked == 0) {
+      m_modes.read_marked = 1;
+      m_variables->SetInt("s.status.alreadyread", 1);
+    }
+    return true;
+  }
+  if (!m_modes.skip_unread && m_command_skip) {
+    const std::string file = m_caret.file;
+    const size_t depth = m_call_stack.size();
+    SwitchCommandSkip(false, true);
+    // The handler moved execution: this block was not shown and stays unread.
+    if (file != m_caret.file || index != m_caret.index || depth != m_call_stack.size() ||
+        !m_caret.reserved.empty()) {
+      return false;
+    }
+  }
+  // Marked after the handler, which may have loaded scripts or the history.
+  CReadHistory::TestAndMark(CurrentReadMarks(), index);
+  if (m_modes.read_marked == 1) {
+    m_modes.read_marked = 0;
+    m_variables->SetInt("s.status.alreadyread", 0);
+  }
+  return true;
 }
 
 CVelmora::EPass CVelmora::WaitPass(bool& busy) {

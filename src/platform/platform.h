@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "platform/audio_device.h"
+
 #include "input/input_device.h"
 #include "platform/clock.h"
 #include "platform/events.h"
@@ -36,6 +38,8 @@ class IPlatform {
   virtual bool HasDisplay() const = 0;
   // The joystick, or null when the backend has none (headless).
   virtual IJoystick* GetJoystick() { return nullptr; }
+  // The sound card's output, or null when there is none (headless).
+  virtual std::shared_ptr<IAudioDevice> CreateAudioDevice() { return nullptr; }
 };
 
 }  // namespace velmora

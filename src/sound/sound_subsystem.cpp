@@ -1,11 +1,13 @@
 #include "sound/sound_subsystem.h"
 
+#include "animation/animation_service.h"
 #include "engine/engine_services.h"
 #include "platform/audio_device.h"
 #include "sound/audio_mixer.h"
 #include "sound/sound_loaders.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_player.h"
+#include "sound/tween_fader.h"
 #include "variables/velmora_variables.h"
 
 namespace velmora {
@@ -33,9 +35,18 @@ CSoundSubsystem::~CSoundSubsystem() {
 
 void CSoundSubsystem::Attach(IEngineContext& engine, CEngineServices& services) {
   m_engine = &engine;
+  if (!m_fader) {
+    // The engine's services live as long as the engine: the registry is
+    // looked up at each fade, whenever the animation subsystem attached.
+    const CEngineServices* published = &services;
+    m_fader = std::make_shared<CTweenFader>([published]() -> CTweenRegistry* {
+      return published->animation ? &published->animation->GetTweens() : nullptr;
+    });
+  }
   m_mixer = std::make_shared<CAudioMixer>(m_device->GetSampleRate());
   IEngineContext* context = &engine;
-  m_players = std::make_shared<CSoundPlayerFactory>(m_mixer, [context] { return context->GetNow(); });
+  m_players =
+      std::make_shared<CSoundPlayerFactory>(m_mixer, [context] { return context->GetNow(); });
   m_loaders = CSoundLoaders::CreateDefault(engine.GetFiles());
   m_music = std::make_unique<CSoundManager>(m_players, m_loaders, m_fader);
   m_effects = std::make_unique<CSoundManager>(m_players, m_loaders, m_fader);

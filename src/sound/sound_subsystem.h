@@ -43,7 +43,8 @@ class CSoundSubsystem final : public IEngineSubsystem,
 
   // `device` receives the mix; null gives a device without a sound card,
   // driven by the engine clock from Update. `fader` runs the fades; null
-  // makes every fade jump to its end.
+  // gives integer tweens in the engine's tween registry (the animation
+  // subsystem's), or fades that jump to their end without one.
   CSoundSubsystem(std::shared_ptr<IAudioDevice> device, std::shared_ptr<ISoundFader> fader);
   ~CSoundSubsystem() override;
   CSoundSubsystem(const CSoundSubsystem&) = delete;

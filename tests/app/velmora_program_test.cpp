@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/environment.h"
 #include "platform/instance_lock.h"
@@ -67,12 +68,16 @@ class VelmoraProgramTest : public ::testing::Test {
     fs::remove_all(m_root, ignored);
   }
 
+  // Runs the velmora program headless with these arguments.
   CRun Run(const std::string& arguments) {
-    const std::string command = "env XDG_RUNTIME_DIR=" + Quote((m_root / "runtime").string()) +
-                                " XDG_DATA_HOME=" + Quote((m_root / "data").string()) +
-                                " " VELMORA_BINARY_DIR "/src/velmora --headless " + arguments +
-                                " >" + Quote((m_root / "out.txt").string()) + " 2>" +
-                                Quote((m_root / "err.txt").string());
+    return RunCommand(VELMORA_BINARY_DIR "/src/velmora --headless " + arguments);
+  }
+  // Runs a command line of the build's programs.
+  CRun RunCommand(const std::string& program_and_arguments) {
+    const std::string command =
+        "env XDG_RUNTIME_DIR=" + Quote((m_root / "runtime").string()) +
+        " XDG_DATA_HOME=" + Quote((m_root / "data").string()) + " " + program_and_arguments + " >" +
+        Quote((m_root / "out.txt").string()) + " 2>" + Quote((m_root / "err.txt").string());
     CRun run;
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -163,7 +168,8 @@ TEST_F(VelmoraProgramTest, MissingBootScriptIsAStartupError) {
     WriteWhole(game / "system.ini", "[WINDOWS]\nCHARSET=UTF-8\nBOOT=" + boot + "\n");
     const CRun run = Run(Quote(game.string()) + " --dump-vars -");
     EXPECT_EQ(run.exitCode, 1) << boot;
-    EXPECT_NE(run.err.find("起動スクリプトの読み込みに失敗しました。"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("起動スクリプトの読み込みに失敗しました。"), std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("起動スクリプトパス: " + boot + "\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "") << boot;
   }
@@ -218,8 +224,8 @@ TEST_F(VelmoraProgramTest, HeadlessRunWithScriptedInputRepeats) {
              "3 click 10 20\n"
              "\n"
              "30 key Return\n");
-  std::string command = Quote(game.string()) + " --input " + Quote((m_root / "input.txt").string()) +
-                        " --dump-vars -";
+  std::string command = Quote(game.string()) + " --input " +
+                        Quote((m_root / "input.txt").string()) + " --dump-vars -";
   const CRun first = Run(command);
   EXPECT_EQ(first.exitCode, 0) << first.err;
   EXPECT_NE(first.out.find("a=1\n"), std::string::npos) << first.out;
@@ -241,8 +247,8 @@ TEST_F(VelmoraProgramTest, ScriptedWheelAndKeysAnswerClickWaits) {
   // Wheel down and Return advance by default; a lone key-down of Return
   // advances too, and its key-up changes nothing.
   WriteWhole(m_root / "input.txt", "2 wheel down\n5 keydown Return\n9 keyup return\n");
-  const CRun run = Run(Quote(game.string()) + " --input " +
-                       Quote((m_root / "input.txt").string()) + " --frames 20 --dump-vars -");
+  const CRun run = Run(Quote(game.string()) + " --input " + Quote((m_root / "input.txt").string()) +
+                       " --frames 20 --dump-vars -");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("a=3\n"), std::string::npos) << run.out;
 }
@@ -272,7 +278,8 @@ TEST_F(VelmoraProgramTest, MalformedInputFileIsAnErrorNamingTheLine) {
   };
   for (const Case& c : cases) {
     WriteWhole(m_root / "input.txt", std::string("0 move 1 1\n") + c.line + "\n");
-    const CRun run = Run(Quote(game.string()) + " --input " + Quote((m_root / "input.txt").string()));
+    const CRun run =
+        Run(Quote(game.string()) + " --input " + Quote((m_root / "input.txt").string()));
     EXPECT_EQ(run.exitCode, 2) << c.line;
     EXPECT_NE(run.err.find("input.txt:2: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.fault), std::string::npos) << run.err;
@@ -281,8 +288,73 @@ TEST_F(VelmoraProgramTest, MalformedInputFileIsAnErrorNamingTheLine) {
 
 TEST_F(VelmoraProgramTest, RunnerOptionsNeedHeadless) {
   const int status = std::system((std::string(VELMORA_BINARY_DIR) + "/src/velmora --frames 3 x "
-                                  ">/dev/null 2>&1").c_str());
+                                                                    ">/dev/null 2>&1")
+                                     .c_str());
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The lines of `text` that contain `part`.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(part) != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(VelmoraProgramTest, EngineAndScriptCheckReportTheSameParseMessages) {
+  // A UTF-8 and a Shift_JIS game, each with an empty tag.ini (a table
+  // without sections) and a line tag it does not define.
+  const struct {
+    const char* charset;
+    std::string main;
+  } games[] = {
+      {"UTF-8", "say Alice,Hello\n"},
+      {"SHIFT_JIS", "say \x89\xd4\x8e\x71,\x82\xb1\x82\xf1\n"},  // say 花子,こん
+  };
+  for (const auto& game : games) {
+    const fs::path folder = m_root / game.charset;
+    WriteWhole(folder / "system.ini", std::string("[WINDOWS]\nCHARSET=") + game.charset +
+                                          "\nDEBUG_MODE=1\nDEBUG_LEVEL=1\n");
+    WriteWhole(folder / "tag.ini", "");
+    WriteWhole(folder / "main.iet", game.main);
+    const CRun engine = Run(Quote(folder.string()) + " --frames 2");
+    const CRun check = RunCommand(VELMORA_BINARY_DIR "/tools/velmora-script/velmora-script check " +
+                                  Quote(folder.string()));
+    const std::vector<std::string> logged = LinesWith(engine.err, "main.iet(1): ");
+    const std::vector<std::string> checked = LinesWith(check.out, "main.iet(1): ");
+    ASSERT_EQ(logged.size(), 1u) << game.charset << engine.err;
+    EXPECT_NE(logged[0].find("不足しているため"), std::string::npos) << logged[0];
+    EXPECT_EQ(checked, logged) << game.charset << check.out << check.err;
+  }
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(VelmoraProgramTest, GameLuaFindsItsFilesFromAnyStartingFolder) {
+  // The program is started from the test's folder, not the game's.
+  const fs::path game = m_root / "lua game";
+  WriteWhole(game / "system.ini", "[WINDOWS]\nCHARSET=UTF-8\n");
+  WriteWhole(game / "notes" / "hello.txt", "hi");
+  WriteWhole(game / "lib.lua", "from_lib = 'lib'");
+  WriteWhole(game / "main.iet",
+             "[lua]function f(e) dofile('lib.lua') local h = io.open('notes/hello.txt')"
+             " e:tag({'var', name = 'x', data = (h and h:read('*a') or 'none') .. from_lib})"
+             " end[/lua][calllua function=f]\n");
+  const CRun run = Run(Quote(game.string()) + " --dump-vars -");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("x=hilib\n"), std::string::npos) << run.out << run.err;
 }
 
 }  // namespace

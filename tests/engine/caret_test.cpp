@@ -2,6 +2,7 @@
 // saved form.
 #include "engine/caret.h"
 
+#include "engine/read_history.h"
 #include "engine_fixture.h"
 #include "save/serializer.h"
 
@@ -146,6 +147,47 @@ TEST(CaretTest, RepairFindsTheBlockAgain) {
     EXPECT_EQ(caret.Repair(edited), c.result) << c.what;
     EXPECT_EQ(caret.index, c.index_after) << c.what;
   }
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(ReadHistoryTest, RoundTripsThroughTheSerializer) {
+  CReadHistory history;
+  for (int32_t index : {0, 7, 8, 100}) history.Mark("main.iet", index);
+  history.Mark("\x83\x65.iet", 3);
+  history.GetMarks("empty.iet");
+  CSerializer writer;
+  writer.WriteObject(1, history);
+  CSerializer reader;
+  ASSERT_FALSE(reader.Attach(writer.Finish()));
+  CReadHistory read;
+  read.Mark("stale.iet", 1);
+  ASSERT_TRUE(reader.ReadObject(1, read));
+  for (int32_t index = 0; index <= 101; ++index) {
+    EXPECT_EQ(read.IsRead("main.iet", index), history.IsRead("main.iet", index)) << index;
+  }
+  EXPECT_TRUE(read.IsRead("\x83\x65.iet", 3));
+  EXPECT_FALSE(read.IsRead("stale.iet", 1));
+}
+
+TEST(ReadHistoryTest, DamagedCountsAreRefused) {
+  CSerializer writer;
+  writer.BeginObject(1);
+  writer.WriteCount(1, 1);
+  writer.WriteString(0, "a.iet");
+  writer.WriteUInt32(0, 0x7FFFFFFF);  // far more marks than bytes follow
+  writer.EndObject();
+  CSerializer reader;
+  ASSERT_FALSE(reader.Attach(writer.Finish()));
+  CReadHistory read;
+  read.Mark("kept.iet", 2);
+  reader.ReadObject(1, read);
+  EXPECT_TRUE(read.IsRead("kept.iet", 2));
+  EXPECT_FALSE(read.IsRead("a.iet", 0));
 }
 
 }  // namespace

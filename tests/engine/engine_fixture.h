@@ -75,13 +75,15 @@ class EngineTest : public ::testing::Test {
     std::ofstream(m_dir / name, std::ios::binary) << text;
   }
 
-  // Starts a UTF-8 game whose main.iet is `main`, logging at level 3.
+  // Starts a game whose main.iet is `main`, logging at level 3: UTF-8, or
+  // Shift_JIS (the default charset of games) when m_utf8 is false. Log lines
+  // reach the host in UTF-8 either way.
   void Start(const std::string& main, int32_t debug_level = 3) {
     WriteFile("main.iet", main);
     CEngineSettings settings;
     settings.debug_mode = 1;
     settings.debug_level = debug_level;
-    settings.utf8 = true;
+    settings.utf8 = m_utf8;
     settings.data_path = m_dir.string();
     CEngineServices services;
     services.files = std::make_shared<CVelmoraPackFileFactory>();
@@ -132,6 +134,7 @@ class EngineTest : public ::testing::Test {
   std::filesystem::path m_dir;
   std::shared_ptr<CRecordingHost> m_host = std::make_shared<CRecordingHost>();
   std::shared_ptr<CFakeInputDevice> m_device = std::make_shared<CFakeInputDevice>();
+  bool m_utf8 = true;
   // Attached by Start before the engine boots.
   std::vector<std::shared_ptr<IEngineSubsystem>> m_subsystems;
   std::unique_ptr<CVelmora> m_engine;

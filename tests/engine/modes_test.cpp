@@ -57,6 +57,32 @@ TEST_F(EngineTest, CommandSkipStopsAtUnreadText) {
   EXPECT_EQ(Var("s.status.commandskip"), "0");
 }
 
+TEST_F(EngineTest, TextSkippedByTheCommandSkipOutHandlerStaysUnread) {
+  Start(
+      "[setoncommandskipout label=out][exec command=skip][debugprint data=unread]\n*out\n"
+      "[debugprint data=out]");
+  RunFrames(1);
+  const CReadHistory& history = m_engine->GetReadHistory();
+  EXPECT_TRUE(history.IsRead("main.iet", 1));
+  // The handler jumped away before block 2 was shown.
+  EXPECT_FALSE(history.IsRead("main.iet", 2));
+  EXPECT_TRUE(history.IsRead("main.iet", 3));
+}
+
+TEST_F(EngineTest, ReadTrackingMarksBlocksPerFile) {
+  WriteFile("sub.iet", "[debugprint data=$s.status.alreadyread][return]");
+  Start(
+      "[call file=sub.iet][call file=sub.iet][alreadyread mode=0][debugprint data=off]"
+      "[alreadyread][debugprint data=on]");
+  RunFrames(1);
+  EXPECT_THAT(Printed(), ElementsAre("0", "1", "off", "on"));
+  const CReadHistory& history = m_engine->GetReadHistory();
+  EXPECT_TRUE(history.IsRead("sub.iet", 0));
+  EXPECT_FALSE(history.IsRead("main.iet", 3));  // passed while tracking was off
+  EXPECT_TRUE(history.IsRead("main.iet", 5));
+  EXPECT_FALSE(history.IsRead("other.iet", 0));
+}
+
 TEST_F(EngineTest, CommandSkipRunsOnWithSkipUnread) {
   // While skipping, a click wait lasts one frame.
   Start("[skip unread=1][exec command=skip][@][debugprint data=next]");

@@ -39,4 +39,31 @@ status=0
 [ "$status" -eq 1 ] || { echo "check of a pack: exit $status, expected 1"; exit 1; }
 diff -u "$data/broken_game/expected.txt" "$work/check_pack.txt"
 
+# A Shift_JIS game folder (no system.ini) with a Japanese file name, a root
+# pack, a directory pack and a damaged patch: every scenario the launcher
+# would load is checked, and names are shown in UTF-8.
+sjis="$work/sjis_game"
+mkdir -p "$sjis/シナリオ" "$work/root_src" "$work/voice_src"
+printf '\x95\x5c\n[/if]\n' >"$sjis/シナリオ/開始.iet"
+printf '[else]\n' >"$work/root_src/root_only.iet"
+printf '[/loop]\n' >"$work/voice_src/chapter.iet"
+"$pack_tool" create "$sjis/root.pfs" "$work/root_src" >/dev/null 2>&1
+"$pack_tool" create --version 2 "$sjis/voice.pfs" "$work/voice_src" >/dev/null 2>&1
+printf 'pf9' >"$sjis/root.pfs.001"
+cat >"$work/sjis_expected.txt" <<'EOF'
+patch pack root.pfs.001 was not loaded: pack header is truncated
+root_only.iet(1): else に対応する if が見つかりません。
+voice/chapter.iet(1): /loop に対応する loop が見つかりません。
+シナリオ/開始.iet(2): /if に対応する if が見つかりません。
+EOF
+status=0
+(cd "$work" && "$tool" check sjis_game >check_sjis.txt 2>check_sjis_err.txt) || status=$?
+if [ "$status" -ne 1 ]; then
+  echo "check of a Shift_JIS game: exit $status, expected 1"
+  cat "$work/check_sjis_err.txt"
+  exit 1
+fi
+sed -i "s|$sjis/||" "$work/check_sjis.txt"
+diff -u "$work/sjis_expected.txt" "$work/check_sjis.txt"
+
 echo "velmora-script: all checks passed"

@@ -6,8 +6,10 @@
 //
 // parse prints the blocks, labels and parse messages of one script (exit 1
 // when there are messages); compile writes the precompiled form; check parses
-// every scenario file (.iet) of a game folder and prints each message with its
-// file (exit 1 when any). Text is shown in UTF-8.
+// every scenario file (.iet) of a game as the launcher would load it (a pack,
+// or a folder with its loose files, its root.pfs and its directory packs) and
+// prints each message with its file, and each pack the file layer refuses
+// (exit 1 when any). Text is shown in UTF-8.
 
 #include <algorithm>
 #include <cctype>
@@ -21,6 +23,7 @@
 #include <system_error>
 #include <vector>
 
+#include "script/line_tag_file.h"
 #include "script/precompiled_script.h"
 #include "script/velmora_parser.h"
 #include "storage/encoding.h"
@@ -29,6 +32,7 @@
 #include "storage/ini.h"
 #include "storage/pack_archive.h"
 #include "storage/pack_file.h"
+#include "storage/pack_messages.h"
 #include "storage/system_path.h"
 
 namespace fs = std::filesystem;
@@ -212,26 +216,66 @@ std::optional<std::string> ReadGameFile(CFileFactory& files, const std::string& 
   return bytes;
 }
 
-// The scenario files of a game: every *.iet below a folder, or every *.iet
-// entry of a pack (its patch packs merged). Names as the engine opens them.
-bool ListScenarioFiles(const fs::path& game, bool is_pack, std::vector<std::string>& names) {
+// Names reach the engine's file layer in the game's name encoding, with
+// backslashes as separators; a path of the file system is UTF-8.
+std::string ToEngineName(const std::string& utf8_path, int32_t encoding) {
+  std::string name = encoding == kEncodingShiftJis ? Utf8ToShiftJis(utf8_path) : utf8_path;
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
+
+// A numbered patch ("X.000" ... "X.999") is merged into its pack by the file
+// layer; it is never a pack of its own.
+bool IsNumberedPatch(const std::string& file_name) {
+  const size_t dot = file_name.rfind('.');
+  if (dot == std::string::npos || file_name.size() - dot != 4) return false;
+  return std::all_of(file_name.begin() + static_cast<ptrdiff_t>(dot) + 1, file_name.end(),
+                     [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// Adds the scenario entries of the pack at `pack_path` (an engine name),
+// each under `prefix`; false when it is no pack.
+bool AddPackScenarios(const std::string& pack_path, const std::string& prefix,
+                      std::vector<std::string>& names) {
+  CPackFile pack;
+  std::vector<std::string> entries;
+  if (pack.ListEntries(pack_path, entries)) return false;
+  for (const std::string& entry : entries) {
+    if (IsScenarioFile(fs::path(entry))) names.push_back(prefix + entry);
+  }
+  return true;
+}
+
+// The scenario files of a game as the launcher would load it, as engine
+// names. A pack: its *.iet entries (its patch packs merged). A folder: the
+// loose *.iet files, the *.iet entries of its root.pfs (when the launcher
+// would take it) and those of every directory pack below it ("X.pfs" or a
+// pack file "X", serving the names under "X\").
+bool ListScenarioFiles(const fs::path& game, bool is_pack, const std::string& root_pack,
+                       int32_t encoding, std::vector<std::string>& names) {
   std::error_code error;
   if (is_pack) {
-    CPackFile pack;
-    std::vector<std::string> entries;
-    if (pack.ListEntries(game.string(), entries)) {
+    if (!AddPackScenarios(root_pack, "", names)) {
       std::cerr << "velmora-script: " << game.string() << ": not a readable pack\n";
       return true;
     }
-    for (const std::string& entry : entries) {
-      if (IsScenarioFile(fs::path(entry))) names.push_back(entry);
-    }
   } else {
+    if (!root_pack.empty()) AddPackScenarios(root_pack, "", names);
     for (fs::recursive_directory_iterator it(game, error), end; !error && it != end;
          it.increment(error)) {
-      if (it->is_regular_file(error) && IsScenarioFile(it->path())) {
-        names.push_back(fs::relative(it->path(), game, error).generic_string());
+      if (!it->is_regular_file(error)) continue;
+      const fs::path relative = fs::relative(it->path(), game, error);
+      const std::string utf8 = relative.generic_string();
+      if (IsScenarioFile(it->path())) {
+        names.push_back(ToEngineName(utf8, encoding));
+        continue;
       }
+      if (utf8 == "root.pfs" || IsNumberedPatch(utf8)) continue;
+      const bool named_pfs = it->path().extension() == ".pfs";
+      if (!named_pfs && it->path().has_extension()) continue;
+      std::string prefix = named_pfs ? utf8.substr(0, utf8.size() - 4) : utf8;
+      AddPackScenarios(ToEngineName(utf8, encoding), ToEngineName(prefix, encoding) + "\\",
+                       names);
     }
     if (error) {
       std::cerr << "velmora-script: cannot list " << game.string() << ": " << error.message()
@@ -239,7 +283,10 @@ bool ListScenarioFiles(const fs::path& game, bool is_pack, std::vector<std::stri
       return true;
     }
   }
+  // A name served twice (a loose file and a pack entry) is read once, as the
+  // engine reads it: the loose file wins.
   std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   return false;
 }
 
@@ -252,35 +299,49 @@ int RunCheck(int argc, char** argv) {
     std::cerr << "velmora-script: " << game.string() << ": no such game folder or pack\n";
     return kExitUsage;
   }
-  // Read the game through the engine's file layer, rooted where the engine
-  // would root it.
+  // A pack the file layer refuses is a fault of the game as well.
+  size_t count = 0;
+  SetPackMessageHandler([&count](const TPackMessage& message) {
+    std::cout << message.ToText() << "\n";
+    ++count;
+  });
+  // Read the game through the engine's file layer, rooted where the launcher
+  // would root it: a pack is its own root pack; a folder's root pack is its
+  // root.pfs when there is one.
+  SetDefaultNameEncoding(kEncodingUtf8);
   SetGameDataFolder(is_pack ? game.parent_path().string() : game.string());
-  SetRootPackPath(is_pack ? game.string() : std::string());
+  std::string root_pack;
+  if (is_pack) {
+    root_pack = game.string();
+  } else if (fs::is_regular_file(game / "root.pfs", error)) {
+    root_pack = (game / "root.pfs").string();
+  }
+  SetRootPackPath(root_pack);
   CVelmoraPackFileFactory files;
   const int32_t encoding = GameEncoding(ReadGameFile(files, "system.ini"));
   SetDefaultNameEncoding(encoding);
-  std::shared_ptr<const CIni> tags;
-  if (const std::optional<std::string> tag_ini = ReadGameFile(files, "tag.ini")) {
-    auto ini = std::make_shared<CIni>(encoding);
-    ini->Parse(*tag_ini);
-    tags = std::move(ini);
+  // As the launcher does, the root pack's path moves to the name encoding.
+  if (!root_pack.empty() && encoding != kEncodingUtf8) {
+    root_pack = Utf8ToShiftJis(root_pack);
+    if (!GetRootPackPath().empty()) SetRootPackPath(root_pack);
   }
+  // The line-tag table exactly as the engine reads it.
+  const std::shared_ptr<const CIni> tags = ReadLineTagFile(encoding);
   std::vector<std::string> names;
-  if (ListScenarioFiles(game, is_pack, names)) return kExitUsage;
-  size_t count = 0;
+  if (ListScenarioFiles(game, is_pack, root_pack, encoding, names)) return kExitUsage;
   bool unreadable = false;
   for (const std::string& name : names) {
+    // Entries name folders with backslashes; show them as a folder does.
+    std::string shown = ToTerminal(name, encoding);
+    std::replace(shown.begin(), shown.end(), '\\', '/');
     const std::optional<std::string> bytes = ReadGameFile(files, name);
     if (!bytes) {
-      std::cerr << "velmora-script: cannot read " << ToTerminal(name, encoding) << "\n";
+      std::cerr << "velmora-script: cannot read " << shown << "\n";
       unreadable = true;
       continue;
     }
     CVelmoraParser parser(encoding, tags);
     parser.Load(*bytes);
-    // Pack entries name folders with backslashes; show them as the folder does.
-    std::string shown = ToTerminal(name, encoding);
-    std::replace(shown.begin(), shown.end(), '\\', '/');
     for (const std::string& message : parser.GetMessages()) {
       std::cout << shown << ToTerminal(message, encoding) << "\n";
       ++count;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "animated_engine.h"
+#include "app/engine_assembly.h"
 #include "engine/engine_services.h"
 
 namespace velmora {
@@ -108,6 +109,27 @@ TEST_F(AnimatedEngineTest, PublishesItsFacade) {
   animation->Attach(*m_engine, services);
   EXPECT_EQ(services.animation.get(), static_cast<IAnimationService*>(animation.get()));
   EXPECT_EQ(&services.animation->GetTweens(), &animation->GetTweens());
+}
+
+TEST_F(AnimatedEngineTest, TheProgramsEngineAdvancesTweens) {
+  WriteFile("main.iet", "[stop]");
+  CEngineSettings settings;
+  settings.utf8 = true;
+  settings.data_path = m_dir.string();
+  CEngineServices services;
+  services.files = std::make_shared<CVelmoraPackFileFactory>();
+  services.host = m_host;
+  services.input_device = m_device;
+  std::unique_ptr<CVelmora> engine = AssembleEngine(settings, services, CSubsystemSources{});
+  engine->Boot(false);
+  IAnimationService* animation = engine->GetServices().animation.get();
+  ASSERT_NE(animation, nullptr);
+  int value = -1;
+  animation->GetTweens().Register(
+      std::make_unique<TTween<int>>(0, 100, 100, [&](int v) { value = v; }));
+  engine->Update(1000);
+  engine->Update(1050);
+  EXPECT_EQ(value, 50);
 }
 
 }  // namespace
