@@ -7,6 +7,7 @@
 #include "fonts/font_cache_folder.h"
 #include "fonts/font_renderer.h"
 #include "golden.h"
+#include "graphics/graphics_subsystem.h"
 
 namespace velmora {
 namespace {
@@ -33,6 +34,10 @@ class FontsSubsystemTest : public EngineTest {
 };
 
 TEST_F(FontsSubsystemTest, LuaRestoresASavedGlyphCache) {
+  // The pages are read by the image loaders of the graphics side.
+  auto graphics = std::make_shared<CGraphicsSubsystem>(0);
+  m_fonts = std::make_shared<CFontsSubsystem>(CFontsOptions{.graphics = graphics});
+  m_subsystems = {graphics, m_fonts};
   std::filesystem::copy_file("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
                              m_dir / "game.ttf");
   Start(
