@@ -20,7 +20,12 @@ std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
 std::unique_ptr<CVelmora> AssembleEngine(CEngineSettings settings, CEngineServices services,
                                          const CSubsystemSources& sources) {
   auto engine = std::make_unique<CVelmora>(std::move(settings), std::move(services));
+  CVelmora* built = engine.get();
   for (std::shared_ptr<IEngineSubsystem>& subsystem : CreateSubsystems(sources)) {
+    // While a debug skip races to its target the sound tags only record.
+    if (auto sound = std::dynamic_pointer_cast<CSoundSubsystem>(subsystem)) {
+      sound->SetFastForwardQuery([built] { return built->GetModes().debug_skip_target != 0; });
+    }
     engine->Attach(std::move(subsystem));
   }
   return engine;

@@ -6,6 +6,7 @@
 // only parses; start-up decides what the options do.
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ class CLauncherOptions final {
   int64_t GetFrames() const { return m_frames.value_or(kDefaultFrames); }
   const std::optional<std::string>& GetInputFile() const { return m_inputFile; }
   const std::optional<std::string>& GetDumpFile() const { return m_dumpFile; }
+  // The local time of frame 0 of a headless run: --start-time, or
+  // 2024-01-01T00:00:00.
+  std::tm GetStartTime() const;
   const std::optional<std::string>& GetAudioOutFile() const { return m_audioOutFile; }
 
   static std::string GetHelpText(const std::string& programName);
@@ -53,6 +57,7 @@ class CLauncherOptions final {
   std::optional<int64_t> m_frames;
   std::optional<std::string> m_inputFile;
   std::optional<std::string> m_dumpFile;
+  std::optional<std::tm> m_startTime;
   std::optional<std::string> m_audioOutFile;
   std::string m_error;
 };

@@ -7,6 +7,7 @@
 #include "fonts/font_cache_folder.h"
 #include "fonts/font_renderer.h"
 #include "golden.h"
+#include "graphics/graphics_subsystem.h"
 
 namespace velmora {
 namespace {
@@ -33,9 +34,15 @@ class FontsSubsystemTest : public EngineTest {
 };
 
 TEST_F(FontsSubsystemTest, LuaRestoresASavedGlyphCache) {
-  std::filesystem::copy_file("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", m_dir / "game.ttf");
-  Start("[lua]function restore(e) e:restoreFontCache('cache/') end[/lua]"
-        "[calllua function=restore]");
+  // The pages are read by the image loaders of the graphics side.
+  auto graphics = std::make_shared<CGraphicsSubsystem>(0);
+  m_fonts = std::make_shared<CFontsSubsystem>(CFontsOptions{.graphics = graphics});
+  m_subsystems = {graphics, m_fonts};
+  std::filesystem::copy_file("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+                             m_dir / "game.ttf");
+  Start(
+      "[lua]function restore(e) e:restoreFontCache('cache/') end[/lua]"
+      "[calllua function=restore]");
   ASSERT_NE(m_engine->GetServices().font_cache, nullptr);
   auto renderer = m_fonts->CreateRenderer();
   renderer->SetCharset(kEncodingUtf8);
@@ -52,16 +59,20 @@ TEST_F(FontsSubsystemTest, LuaRestoresASavedGlyphCache) {
   EXPECT_NE(restored.surface, drawn.surface);
   const SurfacePtr after = CopyRegion(restored);
   ASSERT_EQ(after->GetByteSize(), before->GetByteSize());
-  EXPECT_EQ(std::memcmp(after->GetRow(0), before->GetRow(0), static_cast<size_t>(before->GetByteSize())), 0);
+  EXPECT_EQ(
+      std::memcmp(after->GetRow(0), before->GetRow(0), static_cast<size_t>(before->GetByteSize())),
+      0);
 }
 
 TEST_F(FontsSubsystemTest, TheVarTagListsInstalledJapaneseFamilies) {
-  Start("[var name=f system=get_font][var name=m system=get_font monospace=1]"
-        "[var name=v system=get_font vertical=1]");
+  Start(
+      "[var name=f system=get_font][var name=m system=get_font monospace=1]"
+      "[var name=v system=get_font vertical=1]");
   RunFrames(1);
   const std::vector<std::string> all = Array("f");
   const std::vector<std::string> mono = Array("m");
-  EXPECT_THAT(all, ::testing::IsSupersetOf({"IPAGothic", "IPAゴシック", "IPAPGothic", "IPAMincho"}));
+  EXPECT_THAT(all,
+              ::testing::IsSupersetOf({"IPAGothic", "IPAゴシック", "IPAPGothic", "IPAMincho"}));
   EXPECT_THAT(all, ::testing::Not(::testing::Contains("DejaVu Sans")));
   EXPECT_THAT(mono, ::testing::Contains("IPAGothic"));
   EXPECT_THAT(mono, ::testing::Not(::testing::Contains("IPAPGothic")));
@@ -70,6 +81,7 @@ TEST_F(FontsSubsystemTest, TheVarTagListsInstalledJapaneseFamilies) {
 
 TEST_F(FontsSubsystemTest, ASubstitutedFaceIsLoggedOnceAsAWarning) {
   Start("");
+  EXPECT_EQ(m_fonts->CreateRenderer()->GetCharset(), kEncodingUtf8);
   auto renderer = m_fonts->CreateRenderer();
   auto other = m_fonts->CreateRenderer();
   // A spelling no other test resolves: the catalog remembers names.
@@ -80,6 +92,38 @@ TEST_F(FontsSubsystemTest, ASubstitutedFaceIsLoggedOnceAsAWarning) {
     if (line.find("ｍｓ　ｐ明朝") != std::string::npos) {
       ++lines;
       EXPECT_NE(line.find("IPAPMincho"), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(lines, 1);
+}
+
+TEST_F(FontsSubsystemTest, ShiftJisGamesNameFacesInShiftJis) {
+  WriteFile("main.iet", "");
+  CEngineSettings settings;
+  settings.debug_mode = 1;
+  settings.debug_level = 2;
+  settings.utf8 = false;
+  settings.data_path = m_dir.string();
+  CEngineServices services;
+  services.files = std::make_shared<CVelmoraPackFileFactory>();
+  services.host = m_host;
+  services.input_device = m_device;
+  m_engine = std::make_unique<CVelmora>(settings, services);
+  m_engine->Attach(m_fonts);
+  m_engine->Boot(false);
+
+  auto renderer = m_fonts->CreateRenderer();
+  EXPECT_EQ(renderer->GetCharset(), kEncodingShiftJis);
+  const std::string face = Utf8ToShiftJis("ＭＳ　ゴシック");
+  ASSERT_FALSE(renderer->SetFont(face, 24, false, false));
+  // "あ" in Shift_JIS.
+  EXPECT_FALSE(renderer->GetGlyph(renderer->DecodeChar("\x82\xA0"), 0xFFFFFF, 0, 0).IsEmpty());
+  // The console shows the Shift_JIS name as it was written.
+  int lines = 0;
+  for (const std::string& line : m_host->lines) {
+    if (line.find("「ＭＳ　ゴシック」") != std::string::npos &&
+        line.find("「IPAGothic」") != std::string::npos) {
+      ++lines;
     }
   }
   EXPECT_EQ(lines, 1);
