@@ -1,10 +1,18 @@
 // Parsing a generated 10 MB scenario (text lines, tags with quoted and
 // unquoted values, labels, if/loop nesting, comments, Shift_JIS text) and
 // loading its precompiled form. Throughput is reported as bytes of input per
-// second.
+// second; each iteration includes freeing what it made.
+//
+// Each is measured twice: in the steady state (many iterations, the heap
+// warm), and cold (one iteration after the freed memory has been handed back
+// to the system, as for the first script a fresh process loads, so every
+// page it uses is faulted in anew). BM_ScanBaseline is the yardstick: a
+// minimal scan of the same text that records where tags and lines start.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <string>
+#include <vector>
 
 #include "script/precompiled_script.h"
 #include "script/velmora_parser.h"
@@ -50,30 +58,77 @@ const std::string& Scenario() {
   return scenario;
 }
 
-void BM_ParseText(benchmark::State& state) {
-  const std::string& text = Scenario();
-  for (auto _ : state) {
+const std::string& Compiled() {
+  static const std::string compiled = [] {
     CVelmoraParser parser(kEncodingShiftJis);
-    parser.Load(text);
-    benchmark::DoNotOptimize(parser.GetBlocks().size());
+    parser.Load(Scenario());
+    return WritePrecompiledScript(parser.GetBlocks(), parser.GetLabels());
+  }();
+  return compiled;
+}
+
+// Hands the heap's free memory back to the system, so that the next
+// iteration starts cold.
+void ColdStart(benchmark::State& state, bool cold) {
+  if (!cold) return;
+  state.PauseTiming();
+  malloc_trim(0);
+  state.ResumeTiming();
+}
+
+void BM_ScanBaseline(benchmark::State& state) {
+  const std::string& text = Scenario();
+  std::vector<uint32_t> starts;
+  for (auto _ : state) {
+    starts.clear();
+    starts.reserve(text.size() / 16);
+    const char* const data = text.data();
+    const size_t size = text.size();
+    for (size_t i = 0; i < size; ++i) {
+      if (data[i] == '[' || data[i] == '\n') starts.push_back(static_cast<uint32_t>(i));
+    }
+    benchmark::DoNotOptimize(starts.data());
   }
+  state.counters["starts"] = static_cast<double>(starts.size());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ParseText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_ParseText(benchmark::State& state) {
+  const std::string& text = Scenario();
+  const bool cold = state.range(0) != 0;
+  size_t blocks = 0;
+  for (auto _ : state) {
+    ColdStart(state, cold);
+    CVelmoraParser parser(kEncodingShiftJis);
+    parser.Load(text);
+    blocks = parser.GetBlocks().size();
+    benchmark::DoNotOptimize(blocks);
+  }
+  state.counters["blocks"] = static_cast<double>(blocks);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseText)->ArgName("cold")->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseText)->ArgName("cold")->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoadPrecompiled(benchmark::State& state) {
-  CVelmoraParser parser(kEncodingShiftJis);
-  parser.Load(Scenario());
-  const std::string compiled = WritePrecompiledScript(parser.GetBlocks(), parser.GetLabels());
+  const std::string& compiled = Compiled();
+  const bool cold = state.range(0) != 0;
   state.counters["compiled_bytes"] = static_cast<double>(compiled.size());
   for (auto _ : state) {
+    ColdStart(state, cold);
     CVelmoraParser loader(kEncodingShiftJis);
     loader.Load(compiled);
     benchmark::DoNotOptimize(loader.GetBlocks().size());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * compiled.size()));
 }
-BENCHMARK(BM_LoadPrecompiled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPrecompiled)->ArgName("cold")->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPrecompiled)
+    ->ArgName("cold")
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora

@@ -65,10 +65,14 @@ int CGameStartup::Run(const CLauncherOptions& options) {
     m_errors << "velmora: " << missing << '\n';
   }
 
-  // The game's folder takes the place of the executable's folder: relative
-  // names resolve against it instead of changing the current directory.
+  // The game's folder takes the place of the executable's folder. The file
+  // layer resolves relative names against it explicitly; it also becomes the
+  // current folder, where the game's Lua (io.open, dofile, require) looks.
   if (Locate(options)) return kExitStartupError;
   m_services.SetGameDataFolder(m_location.gameDataPath);
+  if (m_services.SetCurrentFolder(m_location.gameDataPath)) {
+    m_errors << "velmora: cannot enter the game folder " << m_location.gameDataPath << '\n';
+  }
   m_rootPackPath = ChooseRootPackPath(
       m_location, [this](const std::string& path) { return m_services.OpensAsFile(path); });
   m_services.SetRootPackPath(m_rootPackPath);

@@ -33,6 +33,9 @@ class IStartupServices {
 
   // Relative data-set names resolve against this UTF-8 folder.
   virtual void SetGameDataFolder(const std::string& utf8Path) = 0;
+  // Makes the UTF-8 folder the process's current folder (for the game's own
+  // Lua file access); true on failure.
+  virtual bool SetCurrentFolder(const std::string& utf8Path) = 0;
   virtual void SetRootPackPath(const std::string& path) = 0;
   // The root pack path as the file layer has it now (cleared when its index
   // could not be loaded).

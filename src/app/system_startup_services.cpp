@@ -36,6 +36,10 @@ void CSystemStartupServices::SetGameDataFolder(const std::string& utf8Path) {
   velmora::SetGameDataFolder(utf8Path);
 }
 
+bool CSystemStartupServices::SetCurrentFolder(const std::string& utf8Path) {
+  return velmora::SetCurrentFolder(utf8Path);
+}
+
 void CSystemStartupServices::SetRootPackPath(const std::string& path) {
   velmora::SetRootPackPath(path);
 }

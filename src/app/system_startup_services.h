@@ -17,6 +17,7 @@ class CSystemStartupServices final : public IStartupServices {
   bool IsWritableFolder(const std::string& utf8Path) override;
   std::string GetDataHome() override;
   void SetGameDataFolder(const std::string& utf8Path) override;
+  bool SetCurrentFolder(const std::string& utf8Path) override;
   void SetRootPackPath(const std::string& path) override;
   std::string GetRootPackPath() override;
   bool OpensAsFile(const std::string& path) override;

@@ -59,6 +59,7 @@ CFontsSubsystem::~CFontsSubsystem() {
 
 void CFontsSubsystem::Attach(IEngineContext& engine, CEngineServices& services) {
   m_files = engine.GetFiles();
+  m_encoding = engine.GetEncoding();
   CGlyphCache::Get().SetBudget(m_options.cacheBudget);
   IEngineContext* context = &engine;
   CSystemFontCatalog::Get().SetSubstitutionLogger(
@@ -74,7 +75,10 @@ void CFontsSubsystem::Attach(IEngineContext& engine, CEngineServices& services) 
 }
 
 std::shared_ptr<CFontRenderer> CFontsSubsystem::CreateRenderer() const {
-  return CFontRenderer::Create(m_files, m_options.images, m_options.surfaces);
+  auto renderer = CFontRenderer::Create(m_files, m_options.images, m_options.surfaces);
+  // Character codes and face names come in the script encoding.
+  renderer->SetCharset(m_encoding);
+  return renderer;
 }
 
 }  // namespace velmora

@@ -60,6 +60,7 @@ class CFontsSubsystem final : public IEngineSubsystem {
   CFontsOptions m_options;
   std::shared_ptr<CFileFactory> m_files;
   std::shared_ptr<CFontCacheService> m_service;
+  int32_t m_encoding = 0;
   bool m_logging = false;
 };
 

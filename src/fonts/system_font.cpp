@@ -51,6 +51,7 @@ CSystemFont::~CSystemFont() = default;
 
 void CSystemFont::Release() {
   m_font.reset();
+  m_fallback.reset();
   m_family.clear();
   m_buffer.clear();
   m_buffer.shrink_to_fit();
@@ -105,12 +106,27 @@ bool CSystemFont::RenderGlyph(uint16_t code, CGlyphBitmap& glyph) {
   if (!m_font) return true;
   if (m_charset != kEncodingShiftJis && m_charset != kEncodingUtf8) return true;
   if (m_font->RequestSize(m_size)) return true;
-  const FT_Face face = m_font->GetFace();
+  FT_Face face = m_font->GetFace();
   const char16_t unit = CharacterCodeToUtf16(m_charset, code);
+  FT_UInt index = unit != 0 ? FT_Get_Char_Index(face, unit) : 0;
+  if (index == 0 && unit > 0x7F) {
+    // Not in this font: the Japanese stand-in draws it.
+    if (!m_fallback) {
+      if (const auto& where = CSystemFontCatalog::Get().GetJapaneseFallback()) {
+        m_fallback = OpenSystemFace(*where);
+      }
+    }
+    if (m_fallback && m_fallback != m_font && !m_fallback->RequestSize(m_size)) {
+      const FT_UInt other = FT_Get_Char_Index(m_fallback->GetFace(), unit);
+      if (other != 0) {
+        face = m_fallback->GetFace();
+        index = other;
+      }
+    }
+  }
   glyph = CGlyphBitmap();
   bool drawn = unit != 0 &&
-               !FT_Load_Glyph(face, FT_Get_Char_Index(face, unit),
-                              FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) &&
+               !FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) &&
                !RasteriseSlot(face, m_bold, m_italic, m_ascent, m_monochrome, m_converted, glyph);
   drawn = drawn && glyph.width > 0 && glyph.height > 0;
   if (!drawn) {

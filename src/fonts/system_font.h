@@ -5,7 +5,9 @@
 // are rasterised with FreeType and keep the rules games were made with: the
 // face is sized by its cell height, the line metrics come from the font's
 // tables, a space never fails, and coverage has 65 grey levels spread over
-// 0..255.
+// 0..255. A character the installed font lacks is drawn, on the same
+// baseline, from the Japanese font that stands in for "ＭＳ ゴシック", as
+// Windows links fonts for Japanese text.
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +37,7 @@ class CSystemFont : public CFont {
   void Release();
 
   std::shared_ptr<CFreeTypeFont::COneFont> m_font;
+  std::shared_ptr<CFreeTypeFont::COneFont> m_fallback;
   std::string m_family;
   bool m_bold = false;
   bool m_italic = false;

@@ -199,6 +199,14 @@ std::optional<CSystemFace> CSystemFontCatalog::Substitute(std::string_view name)
   return face;
 }
 
+const std::optional<CSystemFace>& CSystemFontCatalog::GetJapaneseFallback() {
+  if (!m_fallbackResolved) {
+    m_fallbackResolved = true;
+    m_fallback = Substitute("MS Gothic");
+  }
+  return m_fallback;
+}
+
 std::optional<CSystemFace> CSystemFontCatalog::Resolve(std::string_view name) {
   if (const auto it = m_resolved.find(name); it != m_resolved.end()) return it->second;
   std::optional<CSystemFace> face;

@@ -53,6 +53,11 @@ class CSystemFontCatalog {
   // installed family. Nothing when neither applies.
   std::optional<CSystemFace> Resolve(std::string_view name);
 
+  // The Japanese font that draws characters an installed font lacks (what
+  // "ＭＳ ゴシック" stands for), without a log line; nothing when none is
+  // installed. Resolved once.
+  const std::optional<CSystemFace>& GetJapaneseFallback();
+
   // Whether the name is one the substitution table knows.
   static bool IsSubstitutedName(std::string_view name);
 
@@ -69,6 +74,8 @@ class CSystemFontCatalog {
   std::map<std::string, std::optional<CSystemFace>, std::less<>> m_resolved;
   std::set<std::string, std::less<>> m_logged;
   SubstitutionLogger m_logger;
+  bool m_fallbackResolved = false;
+  std::optional<CSystemFace> m_fallback;
 };
 
 // The lookup form of a face name: full-width ASCII letters and the

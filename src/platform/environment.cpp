@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <climits>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace velmora {
@@ -49,6 +49,8 @@ std::string GetAbsolutePath(const std::string& path) {
   if (joined.back() != '/') joined += '/';
   return joined + path;
 }
+
+bool SetCurrentFolder(const std::string& path) { return ::chdir(path.c_str()) != 0; }
 
 std::string GetSystemVersion() {
   utsname name{};

@@ -26,6 +26,9 @@ bool IsWritableFolder(const std::string& path);
 // a relative path that does not exist is joined to the current folder.
 std::string GetAbsolutePath(const std::string& path);
 
+// Makes the folder the process's current folder; true on failure.
+bool SetCurrentFolder(const std::string& path);
+
 // The running kernel's version as "major.minor" (for example "6.1"); empty
 // when it cannot be read.
 std::string GetSystemVersion();

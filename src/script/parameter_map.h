@@ -3,8 +3,9 @@
 // value (byte strings) kept as one sorted vector. Blocks hold few
 // parameters, and a parsed script holds hundreds of thousands of blocks: one
 // allocation per block instead of one per parameter keeps parsing and loading
-// fast. Iteration is in ascending byte order of the names; each name occurs
-// once.
+// fast; the parser takes that one from the script's arena (a map made with
+// an arena keeps it alive; a copy of it uses the heap). Iteration is in
+// ascending byte order of the names; each name occurs once.
 
 #include <algorithm>
 #include <initializer_list>
@@ -13,16 +14,20 @@
 #include <utility>
 #include <vector>
 
+#include "storage/memory_arena.h"
+
 namespace velmora {
 
 class CParameterMap {
  public:
   using value_type = std::pair<std::string, std::string>;
-  using Storage = std::vector<value_type>;
+  using Storage = std::vector<value_type, TArenaAllocator<value_type>>;
   using iterator = Storage::iterator;
   using const_iterator = Storage::const_iterator;
 
   CParameterMap() = default;
+  explicit CParameterMap(std::shared_ptr<CMemoryArena> arena)
+      : m_pairs(TArenaAllocator<value_type>(std::move(arena))) {}
   CParameterMap(std::initializer_list<value_type> pairs) {
     for (const value_type& pair : pairs) insert_or_assign(pair.first, pair.second);
   }

@@ -1,9 +1,13 @@
 #include "script/precompiled_script.h"
 
+#include "script/script_block_arena.h"
+
 #include <algorithm>
 #include <cstring>
 #include <tuple>
 #include <utility>
+
+#include "script/script_block_arena.h"
 
 namespace velmora {
 namespace {
@@ -101,7 +105,9 @@ bool ReadPrecompiledScript(std::string_view bytes, ScriptBlockList& blocks, Labe
   int32_t count = 0;
   if (!reader.ReadInt(count, "the record count")) return fail(reader.GetError());
   // A record takes at least 9 bytes; never reserve what the file cannot hold.
-  if (count > 0) blocks.reserve(first_block + std::min<size_t>(count, bytes.size() / 9));
+  const size_t expected = count > 0 ? std::min<size_t>(count, bytes.size() / 9) : 0;
+  blocks.reserve(first_block + expected);
+  CScriptBlockArena arena;
   std::string name;
   for (int32_t record = 0; record < count; ++record) {
     int32_t type = 0;
@@ -121,7 +127,7 @@ bool ReadPrecompiledScript(std::string_view bytes, ScriptBlockList& blocks, Labe
         !reader.ReadInt(parameter_count, "a parameter count")) {
       return fail(reader.GetError());
     }
-    CScriptBlock::Parameters parameters;
+    CScriptBlock::Parameters parameters = arena.NewParameters();
     // A parameter takes at least 10 bytes of the file.
     if (parameter_count > 0) {
       parameters.reserve(
@@ -136,7 +142,7 @@ bool ReadPrecompiledScript(std::string_view bytes, ScriptBlockList& blocks, Labe
       }
       parameters.insert_or_assign(std::move(key), std::move(value));
     }
-    blocks.push_back(std::make_shared<CScriptBlock>(name, std::move(parameters), line));
+    blocks.push_back(arena.Make(name, std::move(parameters), line));
   }
   return false;
 }

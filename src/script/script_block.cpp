@@ -102,7 +102,7 @@ void CScriptBlock::Deserialize(CSerializer& serializer) {
 
 bool CScriptBlock::operator==(const CScriptBlock& other) const {
   return m_name == other.m_name && m_line == other.m_line && m_parameters == other.m_parameters &&
-         m_source == other.m_source;
+         GetSource() == other.GetSource();
 }
 
 std::string CScriptBlock::ToString() const {
@@ -134,6 +134,35 @@ std::string CScriptBlock::ToCommaString(int32_t encoding) const {
     }
   }
   return text;
+}
+
+CScriptBlock::CScriptBlock(const CScriptBlock& other)
+    : ISerializable(other),
+      m_name(other.m_name),
+      m_parameters(other.m_parameters),
+      m_line(other.m_line),
+      m_source(other.m_source ? std::make_unique<std::string>(*other.m_source) : nullptr) {}
+
+CScriptBlock& CScriptBlock::operator=(const CScriptBlock& other) {
+  if (this == &other) return *this;
+  m_name = other.m_name;
+  m_parameters = other.m_parameters;
+  m_line = other.m_line;
+  m_source = other.m_source ? std::make_unique<std::string>(*other.m_source) : nullptr;
+  return *this;
+}
+
+const std::string& CScriptBlock::GetSource() const {
+  static const std::string kNone;
+  return m_source ? *m_source : kNone;
+}
+
+void CScriptBlock::SetSource(std::string source) {
+  if (source.empty()) {
+    m_source.reset();
+  } else {
+    m_source = std::make_unique<std::string>(std::move(source));
+  }
 }
 
 }  // namespace velmora

@@ -27,8 +27,8 @@ class CScriptBlock : public ISerializable {
   CScriptBlock(std::string name, int32_t line);
   CScriptBlock(std::string name, std::string key, std::string value, int32_t line);
   CScriptBlock(std::string name, Parameters parameters, int32_t line);
-  CScriptBlock(const CScriptBlock&) = default;
-  CScriptBlock& operator=(const CScriptBlock&) = default;
+  CScriptBlock(const CScriptBlock& other);
+  CScriptBlock& operator=(const CScriptBlock& other);
   CScriptBlock(CScriptBlock&&) noexcept = default;
   CScriptBlock& operator=(CScriptBlock&&) noexcept = default;
   ~CScriptBlock() override = default;
@@ -45,8 +45,8 @@ class CScriptBlock : public ISerializable {
   int32_t GetLine() const { return m_line; }
   void SetLine(int32_t line) { m_line = line; }
   // The Lua chunk that built the block (debug mode only); used in messages.
-  const std::string& GetSource() const { return m_source; }
-  void SetSource(std::string source) { m_source = std::move(source); }
+  const std::string& GetSource() const;
+  void SetSource(std::string source);
 
   const Parameters& GetParameters() const { return m_parameters; }
   Parameters& GetParameters() { return m_parameters; }
@@ -83,7 +83,9 @@ class CScriptBlock : public ISerializable {
   std::string m_name;
   Parameters m_parameters;
   int32_t m_line = 0;
-  std::string m_source;
+  // Rarely set (Lua blocks in debug mode), so held apart: a parsed script
+  // holds hundreds of thousands of blocks.
+  std::unique_ptr<std::string> m_source;
 };
 
 using ScriptBlockPtr = std::shared_ptr<CScriptBlock>;

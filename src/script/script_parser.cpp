@@ -16,6 +16,12 @@ constexpr TByteSet kQuoteDelimiters{"\""};
 constexpr TByteSet kCommandNameDelimiters{" \n"};
 constexpr TByteSet kArgumentDelimiters{",\r\n"};
 
+// Bytes that end a run of plain bytes in ReadUntil, and in ReadToken: the
+// escape byte and the line feed (counted) always; in a token also the bytes
+// that may start a skipped blank or comment.
+constexpr TByteSet kUntilStops{"\\\n"};
+constexpr TByteSet kTokenStops{"\\\n\t\r/;"};
+
 bool IsAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
@@ -113,17 +119,40 @@ bool CScriptParser::SkipBlanks(bool spaces, bool newlines) {
   return m_cursor != begin;
 }
 
+const char* CScriptParser::ScanPlain(const TByteSet& delimiters, const TByteSet& stops) const {
+  // Multi-byte characters are stepped over whole, so a trail byte is never
+  // taken for a delimiter.
+  const char* at = m_cursor;
+  while (at < m_end) {
+    const auto c = static_cast<unsigned char>(*at);
+    const size_t length = m_char_length[c];
+    if (length > 1) {
+      at += std::min(length, static_cast<size_t>(m_end - at));
+    } else if (delimiters.Has(c) || stops.Has(c)) {
+      break;
+    } else {
+      ++at;
+    }
+  }
+  return at;
+}
+
 void CScriptParser::ReadUntil(const TByteSet& delimiters, std::string& out) {
   out.clear();
   while (m_cursor < m_end) {
-    const unsigned char c = static_cast<unsigned char>(*m_cursor);
-    if (m_char_length[c] == 1) {
-      if (c == kEscape) {
-        TakeEscaped(out);
-        continue;
-      }
-      if (delimiters.Has(c)) break;
+    const char* const plain = ScanPlain(delimiters, kUntilStops);
+    if (plain != m_cursor) {
+      out.append(m_cursor, plain);
+      m_cursor = plain;
+      m_line_start = 0;
+      if (m_cursor >= m_end) break;
     }
+    const unsigned char c = static_cast<unsigned char>(*m_cursor);
+    if (c == kEscape) {
+      TakeEscaped(out);
+      continue;
+    }
+    if (delimiters.Has(c)) break;
     TakeCharacter(out);
   }
 }
@@ -131,15 +160,20 @@ void CScriptParser::ReadUntil(const TByteSet& delimiters, std::string& out) {
 void CScriptParser::ReadToken(const TByteSet& delimiters, std::string& out) {
   out.clear();
   while (m_cursor < m_end) {
-    const unsigned char c = static_cast<unsigned char>(*m_cursor);
-    if (m_char_length[c] == 1) {
-      if (c == kEscape) {
-        TakeEscaped(out);
-        continue;
-      }
-      if (delimiters.Has(c)) break;
-      if ((c == '\t' || c == '\r' || c == '/' || c == ';') && SkipBlanks(false, false)) break;
+    const char* const plain = ScanPlain(delimiters, kTokenStops);
+    if (plain != m_cursor) {
+      out.append(m_cursor, plain);
+      m_cursor = plain;
+      m_line_start = 0;
+      if (m_cursor >= m_end) break;
     }
+    const unsigned char c = static_cast<unsigned char>(*m_cursor);
+    if (c == kEscape) {
+      TakeEscaped(out);
+      continue;
+    }
+    if (delimiters.Has(c)) break;
+    if ((c == '\t' || c == '\r' || c == '/' || c == ';') && SkipBlanks(false, false)) break;
     TakeCharacter(out);
   }
 }
@@ -219,7 +253,10 @@ void CScriptParser::ParseTag(char open) {
     if (!name.empty()) OnTag(open, close, std::move(name), {});
     return;
   }
-  CScriptBlock::Parameters parameters;
+  // Pairs are gathered first, so that the block's map is made once at its
+  // final size.
+  std::vector<std::pair<std::string, std::string>>& pairs = m_pairs;
+  pairs.clear();
   int32_t position = 0;
   std::string key;
   std::string value;
@@ -228,6 +265,12 @@ void CScriptParser::ParseTag(char open) {
     if (*m_cursor == close) {
       ++m_cursor;
       m_line_start = 0;
+      CScriptBlock::Parameters parameters = NewParameters();
+      parameters.reserve(pairs.size());
+      for (auto& [pair_key, pair_value] : pairs) {
+        parameters.insert_or_assign(std::move(pair_key), std::move(pair_value));
+      }
+      pairs.clear();
       OnTag(open, close, std::move(name), std::move(parameters));
       return;
     }
@@ -245,9 +288,9 @@ void CScriptParser::ParseTag(char open) {
       } else {
         ReadToken(kValueDelimiters, value);
       }
-      if (!key.empty()) parameters.insert_or_assign(std::move(key), std::move(value));
+      if (!key.empty()) pairs.emplace_back(std::move(key), std::move(value));
     } else if (!key.empty()) {
-      parameters.insert_or_assign(std::to_string(position++), std::move(key));
+      pairs.emplace_back(std::to_string(position++), std::move(key));
     } else if (m_cursor == before) {
       ++m_cursor;  // never stand still on a byte no rule takes
     }

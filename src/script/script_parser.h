@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "script/script_block.h"
@@ -61,6 +62,10 @@ class CScriptParser {
   virtual void OnLineEnd(std::string_view /*last*/) {}
   virtual void OnBlankLine() {}
 
+  // An empty parameter map for the next tag (the derived parser gives one
+  // whose storage comes from its script's arena).
+  virtual CScriptBlock::Parameters NewParameters() { return {}; }
+
   virtual void ParseLineCommand(char prefix);
   virtual void ParseTag(char open);
   virtual void ParseText();
@@ -92,6 +97,9 @@ class CScriptParser {
 
  private:
   size_t CharLength(const char* at) const;
+  // The end of the run from the cursor of bytes that are neither delimiters
+  // nor stops (multi-byte characters taken whole).
+  const char* ScanPlain(const TByteSet& delimiters, const TByteSet& stops) const;
   // Appends the character at the cursor to `out` and consumes it.
   void TakeCharacter(std::string& out);
   void TakeEscaped(std::string& out);
@@ -113,6 +121,8 @@ class CScriptParser {
   // Bytes a text run cannot copy in bulk: syntax, blanks and lead bytes.
   TByteSet m_text_special;
   std::array<uint8_t, 256> m_char_length{};
+  // The parameters of the tag being read, kept for their capacity.
+  std::vector<std::pair<std::string, std::string>> m_pairs;
 };
 
 }  // namespace velmora

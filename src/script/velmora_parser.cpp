@@ -35,6 +35,10 @@ bool CVelmoraParser::Load(std::string_view bytes) {
     }
     return false;
   }
+  // About one block per 25 bytes of typical scenario text.
+  m_blocks.reserve(m_blocks.size() + bytes.size() / 24);
+  m_arena = CScriptBlockArena();
+  m_labels.reserve(m_labels.size() + bytes.size() / 1024);
   SetText(bytes);
   Parse();
   return false;
@@ -51,7 +55,8 @@ void CVelmoraParser::AddMessage(std::string_view text, std::string_view name,
 }
 
 void CVelmoraParser::AppendJump() {
-  m_blocks.push_back(std::make_shared<CScriptBlock>(std::string(kJumpTag), 0));
+  // The jump target is set later, into storage of the arena.
+  m_blocks.push_back(m_arena.Make(std::string(kJumpTag), m_arena.NewParameters(), 0));
 }
 
 void CVelmoraParser::SetIndex(int32_t block, int32_t target) {
@@ -59,7 +64,7 @@ void CVelmoraParser::SetIndex(int32_t block, int32_t target) {
 }
 
 void CVelmoraParser::OnImmediateChar(char c) {
-  m_blocks.push_back(std::make_shared<CScriptBlock>(std::string(1, c), GetLine()));
+  m_blocks.push_back(m_arena.Make(std::string(1, c), GetLine()));
 }
 
 void CVelmoraParser::OnText(std::string text) {
@@ -76,8 +81,11 @@ void CVelmoraParser::OnText(std::string text) {
   }
   if (strip == text.size()) return;
   text.erase(0, strip);
-  m_blocks.push_back(std::make_shared<CScriptBlock>(
-      std::string(kPrintTag), std::string(kDataParameter), std::move(text), GetConstructLine()));
+  CScriptBlock::Parameters parameters = m_arena.NewParameters();
+  parameters.reserve(1);
+  parameters.insert_or_assign(std::string(kDataParameter), std::move(text));
+  m_blocks.push_back(
+      m_arena.Make(std::string(kPrintTag), std::move(parameters), GetConstructLine()));
 }
 
 void CVelmoraParser::OnLineHead() {
@@ -164,8 +172,7 @@ void CVelmoraParser::OnTag(char /*open*/, char /*close*/, std::string name,
   } else if (name == "lua") {
     OnLua(parameters);
   }
-  m_blocks.push_back(
-      std::make_shared<CScriptBlock>(std::move(name), std::move(parameters), GetConstructLine()));
+  m_blocks.push_back(m_arena.Make(std::move(name), std::move(parameters), GetConstructLine()));
 }
 
 void CVelmoraParser::OnLua(CScriptBlock::Parameters& parameters) {

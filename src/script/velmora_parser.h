@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "script/script_block.h"
+#include "script/script_block_arena.h"
 #include "script/script_parser.h"
 #include "storage/ini.h"
 
@@ -45,6 +46,7 @@ class CVelmoraParser final : public CScriptParser {
   void OnText(std::string text) override;
   void OnLineEnd(std::string_view last) override;
   void OnBlankLine() override;
+  CScriptBlock::Parameters NewParameters() override { return m_arena.NewParameters(); }
 
  private:
   // Records "(line): text" with the line where the construct began; `text` is Shift_JIS and
@@ -56,6 +58,7 @@ class CVelmoraParser final : public CScriptParser {
   void OnPreprocessor(const std::string& name, const CScriptBlock::Parameters& parameters);
   void OnLua(CScriptBlock::Parameters& parameters);
 
+  CScriptBlockArena m_arena;
   ScriptBlockList m_blocks;
   LabelTable m_labels;
   std::vector<std::string> m_messages;

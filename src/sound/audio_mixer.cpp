@@ -36,7 +36,8 @@ void CAudioMixer::RemoveVoice(const std::shared_ptr<CVoice>& voice) {
 
 void CAudioMixer::CollectRetired() {
   const uint64_t finished = m_renders_finished.load(std::memory_order_seq_cst);
-  std::erase_if(m_retired, [finished](const CRetired& retired) { return finished >= retired.started; });
+  std::erase_if(m_retired,
+                [finished](const CRetired& retired) { return finished >= retired.started; });
 }
 
 void CAudioMixer::ResetRenderTimes() {
@@ -62,9 +63,9 @@ void CAudioMixer::Render(int16_t* out, int32_t frames) {
     frames -= n;
   }
   m_renders_finished.fetch_add(1, std::memory_order_seq_cst);
-  const int64_t spent = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
+  const int64_t spent =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+          .count();
   m_total.fetch_add(spent, std::memory_order_relaxed);
   if (spent > m_worst.load(std::memory_order_relaxed)) {
     m_worst.store(spent, std::memory_order_relaxed);

@@ -17,8 +17,7 @@ float Sample(const uint8_t* p) {
 }  // namespace
 
 CVoice::CVoice(const CPcmFormat& format, int32_t buffer_bytes, int32_t output_rate)
-    : m_format(format),
-      m_buffer(static_cast<size_t>(std::max(buffer_bytes, format.BlockAlign()))) {
+    : m_format(format), m_buffer(static_cast<size_t>(std::max(buffer_bytes, format.BlockAlign()))) {
   if (format.rate != output_rate) {
     m_resampler = std::make_unique<CResampler>(format.rate, output_rate);
   }

@@ -17,8 +17,7 @@ class ISoundFader {
   virtual ~ISoundFader() = default;
 
   // Starts a linear integer tween; answers its identifier (never 0).
-  virtual int32_t Start(int32_t from, int32_t to, uint32_t ms, Setter setter,
-                        Action on_finish) = 0;
+  virtual int32_t Start(int32_t from, int32_t to, uint32_t ms, Setter setter, Action on_finish) = 0;
   // Stops the fade where it stands, without its end action; an identifier
   // of an ended fade is ignored.
   virtual void Stop(int32_t id) = 0;

@@ -48,7 +48,8 @@ bool CSoundLoaders::LoadByName(SoundPtr& sound, std::string_view name) {
     if (!extension.empty()) {
       for (const auto& loader : m_loaders) {
         loader->GetExtensions(extensions);
-        if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end()) continue;
+        if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
+          continue;
         if (!loader->Load(sound, file)) return false;
       }
     }

@@ -40,8 +40,8 @@ class CSoundManager {
   };
 
   // `fader` may be null: every fade then jumps to its end at once.
-  CSoundManager(std::shared_ptr<ISoundPlayerFactory> players, std::shared_ptr<CSoundLoaders> loaders,
-                std::shared_ptr<ISoundFader> fader);
+  CSoundManager(std::shared_ptr<ISoundPlayerFactory> players,
+                std::shared_ptr<CSoundLoaders> loaders, std::shared_ptr<ISoundFader> fader);
   ~CSoundManager();
   CSoundManager(const CSoundManager&) = delete;
   CSoundManager& operator=(const CSoundManager&) = delete;

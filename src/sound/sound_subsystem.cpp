@@ -45,7 +45,8 @@ void CSoundSubsystem::Attach(IEngineContext& engine, CEngineServices& services) 
   }
   m_mixer = std::make_shared<CAudioMixer>(m_device->GetSampleRate());
   IEngineContext* context = &engine;
-  m_players = std::make_shared<CSoundPlayerFactory>(m_mixer, [context] { return context->GetNow(); });
+  m_players =
+      std::make_shared<CSoundPlayerFactory>(m_mixer, [context] { return context->GetNow(); });
   m_loaders = CSoundLoaders::CreateDefault(engine.GetFiles());
   m_music = std::make_unique<CSoundManager>(m_players, m_loaders, m_fader);
   m_effects = std::make_unique<CSoundManager>(m_players, m_loaders, m_fader);

@@ -118,7 +118,8 @@ void CSoundSubsystem::PlayEffect(const CScriptBlock& block, bool replaying) {
   auto it = m_effect_channels.find(id);
   if (it != m_effect_channels.end()) m_effects->StopChannel(it->second, 0);
   if (block.GetInt("skippable", 0) != 0 && m_engine->IsSkipping()) return;
-  const int32_t channel = m_effects->LoadChannel(block.GetString("file"), block.GetInt("buffer", 0));
+  const int32_t channel =
+      m_effects->LoadChannel(block.GetString("file"), block.GetInt("buffer", 0));
   m_effect_channels[id] = channel;
   if (channel == 0) {
     m_engine->ReportTagError(1, block, "%s", kNotFound);
@@ -131,8 +132,8 @@ void CSoundSubsystem::PlayEffect(const CScriptBlock& block, bool replaying) {
   CVelmoraVariables& variables = m_engine->GetVariables();
   const std::string gain_name = "s.segain." + id;
   if (variables.Find(gain_name) != nullptr) {
-    m_effects->SetLayerVolume(channel, CSoundManager::kVariableLayer,
-                              variables.GetInt(gain_name), 0);
+    m_effects->SetLayerVolume(channel, CSoundManager::kVariableLayer, variables.GetInt(gain_name),
+                              0);
   }
   m_effects->PlayChannel(channel, block.GetInt("time", 0), loop);
 }

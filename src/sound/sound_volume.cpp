@@ -14,7 +14,8 @@ int32_t PanToHundredths(int32_t pan) {
   if (pan >= 1000) return 10000;
   if (pan <= -1000) return -10000;
   if (pan == 0) return 0;
-  if (pan < 0) return static_cast<int32_t>(std::floor(std::log10((pan + 1000) / 1000.0) * 2000 + 0.5));
+  if (pan < 0)
+    return static_cast<int32_t>(std::floor(std::log10((pan + 1000) / 1000.0) * 2000 + 0.5));
   return static_cast<int32_t>(std::floor(-std::log10((1000 - pan) / 1000.0) * 2000 + 0.5));
 }
 

@@ -7,8 +7,7 @@
 
 namespace velmora {
 
-int32_t CTweenFader::Start(int32_t from, int32_t to, uint32_t ms, Setter setter,
-                           Action on_finish) {
+int32_t CTweenFader::Start(int32_t from, int32_t to, uint32_t ms, Setter setter, Action on_finish) {
   CTweenRegistry* registry = m_registry ? m_registry() : nullptr;
   if (registry == nullptr) {
     if (setter) setter(to);

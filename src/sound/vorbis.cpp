@@ -63,7 +63,7 @@ int CVorbis::SourceSeek(int64_t offset, int whence) {
     return 0;
   }
   if (offset < INT32_MIN || offset > INT32_MAX) return -1;
-  const int32_t origin = whence == SEEK_CUR ? kSeekFromCurrent
+  const int32_t origin = whence == SEEK_CUR   ? kSeekFromCurrent
                          : whence == SEEK_END ? kSeekFromEnd
                                               : kSeekFromStart;
   return m_file->Seek(static_cast<int32_t>(offset), origin) == 0 ? 0 : -1;

@@ -29,6 +29,10 @@ class CFakeServices final : public IStartupServices {
   bool IsWritableFolder(const std::string& path) override { return !readOnly.contains(path); }
   std::string GetDataHome() override { return "/home/u/.local/share"; }
   void SetGameDataFolder(const std::string& path) override { gameFolder = path; }
+  bool SetCurrentFolder(const std::string& path) override {
+    currentFolder = path;
+    return false;
+  }
   void SetRootPackPath(const std::string& path) override { rootPack = path; }
   std::string GetRootPackPath() override { return rootPack; }
   bool OpensAsFile(const std::string& path) override { return files.contains(path); }
@@ -55,6 +59,7 @@ class CFakeServices final : public IStartupServices {
   std::map<std::string, std::string> data;
   std::set<std::string> heldLocks;
   std::string gameFolder;
+  std::string currentFolder;
   std::string rootPack;
   std::vector<std::string> created;
   std::vector<std::string> lockNames;
@@ -91,6 +96,7 @@ TEST_F(GameStartupTest, FolderGameWithoutSystemIniUsesDefaults) {
   services.data["main.iet"] = "*start\n";
   EXPECT_EQ(Start({"/games/demo", "--", "-fsr", "/p", "1234", "a b"}), 0);
   EXPECT_EQ(services.gameFolder, "/games/demo");
+  EXPECT_EQ(services.currentFolder, "/games/demo");
   EXPECT_EQ(services.rootPack, "");
   EXPECT_EQ(Variables().GetString("GameDataPath"), "/games/demo");
   EXPECT_EQ(Variables().GetString("ApplicationPath"), "/usr/bin/velmora");

@@ -338,3 +338,24 @@ TEST_F(VelmoraProgramTest, EngineAndScriptCheckReportTheSameParseMessages) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(VelmoraProgramTest, GameLuaFindsItsFilesFromAnyStartingFolder) {
+  // The program is started from the test's folder, not the game's.
+  const fs::path game = m_root / "lua game";
+  WriteWhole(game / "system.ini", "[WINDOWS]\nCHARSET=UTF-8\n");
+  WriteWhole(game / "notes" / "hello.txt", "hi");
+  WriteWhole(game / "lib.lua", "from_lib = 'lib'");
+  WriteWhole(game / "main.iet",
+             "[lua]function f(e) dofile('lib.lua') local h = io.open('notes/hello.txt')"
+             " e:tag({'var', name = 'x', data = (h and h:read('*a') or 'none') .. from_lib})"
+             " end[/lua][calllua function=f]\n");
+  const CRun run = Run(Quote(game.string()) + " --dump-vars -");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("x=hilib\n"), std::string::npos) << run.out << run.err;
+}
+
+}  // namespace
+}  // namespace velmora

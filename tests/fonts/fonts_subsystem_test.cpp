@@ -70,6 +70,7 @@ TEST_F(FontsSubsystemTest, TheVarTagListsInstalledJapaneseFamilies) {
 
 TEST_F(FontsSubsystemTest, ASubstitutedFaceIsLoggedOnceAsAWarning) {
   Start("");
+  EXPECT_EQ(m_fonts->CreateRenderer()->GetCharset(), kEncodingUtf8);
   auto renderer = m_fonts->CreateRenderer();
   auto other = m_fonts->CreateRenderer();
   // A spelling no other test resolves: the catalog remembers names.
@@ -80,6 +81,38 @@ TEST_F(FontsSubsystemTest, ASubstitutedFaceIsLoggedOnceAsAWarning) {
     if (line.find("ｍｓ　ｐ明朝") != std::string::npos) {
       ++lines;
       EXPECT_NE(line.find("IPAPMincho"), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(lines, 1);
+}
+
+TEST_F(FontsSubsystemTest, ShiftJisGamesNameFacesInShiftJis) {
+  WriteFile("main.iet", "");
+  CEngineSettings settings;
+  settings.debug_mode = 1;
+  settings.debug_level = 2;
+  settings.utf8 = false;
+  settings.data_path = m_dir.string();
+  CEngineServices services;
+  services.files = std::make_shared<CVelmoraPackFileFactory>();
+  services.host = m_host;
+  services.input_device = m_device;
+  m_engine = std::make_unique<CVelmora>(settings, services);
+  m_engine->Attach(m_fonts);
+  m_engine->Boot(false);
+
+  auto renderer = m_fonts->CreateRenderer();
+  EXPECT_EQ(renderer->GetCharset(), kEncodingShiftJis);
+  const std::string face = Utf8ToShiftJis("ＭＳ　ゴシック");
+  ASSERT_FALSE(renderer->SetFont(face, 24, false, false));
+  // "あ" in Shift_JIS.
+  EXPECT_FALSE(renderer->GetGlyph(renderer->DecodeChar("\x82\xA0"), 0xFFFFFF, 0, 0).IsEmpty());
+  // The console shows the Shift_JIS name as it was written.
+  int lines = 0;
+  for (const std::string& line : m_host->lines) {
+    if (line.find("「ＭＳ　ゴシック」") != std::string::npos &&
+        line.find("「IPAGothic」") != std::string::npos) {
+      ++lines;
     }
   }
   EXPECT_EQ(lines, 1);

@@ -139,3 +139,31 @@ TEST(SystemFont, CoverageHasSixtyFiveGreyLevels) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(SystemFont, CharactersALatinFontLacksComeFromTheJapaneseStandIn) {
+  std::string latin;
+  for (const CInstalledFamily& family : CSystemFontCatalog::Get().GetFamilies()) {
+    if (!family.japanese && family.name.find("Mono") == std::string::npos) latin = family.name;
+  }
+  if (latin.empty()) GTEST_SKIP() << "no installed font without Japanese";
+  CSystemFont western, japanese;
+  western.SetCharset(kEncodingUtf8);
+  japanese.SetCharset(kEncodingUtf8);
+  ASSERT_FALSE(western.Select(latin, kShiftJisCharSet, 24, false, false, false)) << latin;
+  ASSERT_FALSE(japanese.Select("IPAGothic", kShiftJisCharSet, 24, false, false, false));
+  CGlyphBitmap fromWestern, fromJapanese;
+  ASSERT_FALSE(western.RenderGlyph(0x6F22, fromWestern));
+  const std::vector<uint8_t> western_pixels(fromWestern.pixels,
+                                            fromWestern.pixels + fromWestern.pitch * fromWestern.height);
+  ASSERT_FALSE(japanese.RenderGlyph(0x6F22, fromJapanese));
+  EXPECT_EQ(fromWestern.width, fromJapanese.width);
+  EXPECT_EQ(fromWestern.height, fromJapanese.height);
+  EXPECT_EQ(western_pixels, std::vector<uint8_t>(fromJapanese.pixels,
+                                                 fromJapanese.pixels + fromJapanese.pitch * fromJapanese.height));
+}
+
+}  // namespace
+}  // namespace velmora

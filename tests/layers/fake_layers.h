@@ -39,6 +39,8 @@ class CFakePicture : public ILayer, public CDisplayObject {
  public:
   std::shared_ptr<IDisplayObject> Clone(bool copy_state) const override {
     auto clone = std::make_shared<CFakePicture>();
+    clone->name = name;
+    clone->draw_log = draw_log;
     if (copy_state) {
       clone->CopyDisplayState(*this);
       clone->m_surface = m_surface;

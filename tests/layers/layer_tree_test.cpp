@@ -154,6 +154,30 @@ TEST_F(PageCommitTest, EditsShowOnlyAfterTheCommit) {
   }
 }
 
+TEST_F(LayerTreeTest, TheEditPageIsDrawnForTransitions) {
+  m_root->SetChild("old", Picture("old"));
+  m_root->Commit();
+  m_root->SetChild("new", Picture("new"));
+  m_root->SetChild("old", nullptr);
+  VelmoraLayerPtr moved = Picture("moved");
+  m_root->SetChild("box.moved", moved);
+  m_root->Commit();
+  moved->ApplyProperties({{"left", "50"}});
+  m_root->SetChild("late", Picture("late"));
+
+  Frame();
+  EXPECT_EQ(m_drawn, (std::vector<std::string>{"moved", "new"}));
+  m_drawn.clear();
+  m_root->UpdateEditPage(CMatrix2D(), 1);
+  m_root->RenderEditPage(CMatrix2D(), 1);
+  EXPECT_EQ(m_drawn, (std::vector<std::string>{"moved", "late", "new"}));
+  auto& edit_picture = dynamic_cast<CFakePicture&>(*moved->GetEditContent());
+  EXPECT_EQ(edit_picture.GetWorldMatrix().tx, 50) << "the edit page's own matrix";
+  TRectF bounds;
+  m_root->ExtendEditBounds(bounds, CMatrix2D(), false);
+  EXPECT_EQ(bounds.right, 59);
+}
+
 TEST_F(LayerTreeTest, ChildMapsAreCopiedOnWriteAndShareTheirLayers) {
   m_root->SetChild("a.b", Picture("b"));
   m_root->SetChild("c", Picture("c"));

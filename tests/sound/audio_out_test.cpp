@@ -36,10 +36,10 @@ class AudioOutTest : public SoundTest {
     ASSERT_EQ(wav.substr(0, 4), "RIFF");
     ASSERT_EQ(wav.substr(8, 8), "WAVEfmt ");
     auto u32 = [&](size_t at) {
-      return static_cast<uint32_t>(static_cast<uint8_t>(wav[at]) |
-                                   (static_cast<uint8_t>(wav[at + 1]) << 8) |
-                                   (static_cast<uint8_t>(wav[at + 2]) << 16) |
-                                   (static_cast<uint32_t>(static_cast<uint8_t>(wav[at + 3])) << 24));
+      return static_cast<uint32_t>(
+          static_cast<uint8_t>(wav[at]) | (static_cast<uint8_t>(wav[at + 1]) << 8) |
+          (static_cast<uint8_t>(wav[at + 2]) << 16) |
+          (static_cast<uint32_t>(static_cast<uint8_t>(wav[at + 3])) << 24));
     };
     EXPECT_EQ(u32(20), 0x00020001u);  // PCM, two channels
     EXPECT_EQ(u32(24), 44100u);
@@ -76,7 +76,8 @@ TEST_F(AudioOutTest, FadesAndTheFinishEventAreHeardAtTheirFrames) {
       "[splay file=bgm time=1000 gain=500]"
       "[seplay id=a file=se buffer=100][setonsoundfinish id=a label=done][stop]\n"
       "*done\n[seplay id=m file=mark][stop]\n");
-  ASSERT_EQ(Run("--frames 120 --audio-out '" + (m_dir / "out.wav").string() + "'"), 0) << ReadFile(m_dir / "err.txt");
+  ASSERT_EQ(Run("--frames 120 --audio-out '" + (m_dir / "out.wav").string() + "'"), 0)
+      << ReadFile(m_dir / "err.txt");
   ReadOutput();
   ASSERT_EQ(m_left.size(), 120u * 735);
   // The music fades in from frame 0 (the fade layer at 0; its tween takes
@@ -107,7 +108,8 @@ TEST_F(AudioOutTest, ShiftJisGameFindsItsSoundAndWritesTheRun) {
   // "効果音" in Shift_JIS in the script; the file name on disk in UTF-8.
   WriteFile("効果音.wav", MakeWave(CWaveSpec{}, Constant16(44100, 321, 321)));
   WriteGame("[seplay id=se file=\"\x8C\xF8\x89\xCA\x89\xB9\" loop=1][stop]\n", false);
-  ASSERT_EQ(Run("--frames 3 '--audio-out=" + (m_dir / "out.wav").string() + "'"), 0) << ReadFile(m_dir / "err.txt");
+  ASSERT_EQ(Run("--frames 3 '--audio-out=" + (m_dir / "out.wav").string() + "'"), 0)
+      << ReadFile(m_dir / "err.txt");
   ReadOutput();
   ASSERT_EQ(m_left.size(), 3u * 735);
   EXPECT_EQ(LeftAt(0), 321);
@@ -116,7 +118,8 @@ TEST_F(AudioOutTest, ShiftJisGameFindsItsSoundAndWritesTheRun) {
 
 TEST_F(AudioOutTest, OptionNeedsHeadlessAndAWritableFile) {
   WriteGame("[stop]\n");
-  EXPECT_EQ(Run("--frames 2 --audio-out '" + (m_dir / "no" / "such" / "out.wav").string() + "'"), 1);
+  EXPECT_EQ(Run("--frames 2 --audio-out '" + (m_dir / "no" / "such" / "out.wav").string() + "'"),
+            1);
   const std::string command = std::string(VELMORA_BINARY_DIR "/src/velmora --audio-out x.wav '") +
                               m_dir.string() + "' >/dev/null 2>&1";
   const int status = std::system(command.c_str());

@@ -45,10 +45,12 @@ TEST_F(DecodingTest, WaveFormatsDeliverTheirBytes) {
     uint16_t bits;
     uint32_t rate;
   };
-  for (const Case c : {Case{1, 8, 11025}, Case{2, 8, 22050}, Case{1, 16, 44100}, Case{2, 16, 48000}}) {
+  for (const Case c :
+       {Case{1, 8, 11025}, Case{2, 8, 22050}, Case{1, 16, 44100}, Case{2, 16, 48000}}) {
     SCOPED_TRACE(testing::Message() << c.channels << "ch " << c.bits << "bit " << c.rate);
     std::string data;
-    for (int i = 0; i < 1000 * c.channels * (c.bits / 8); ++i) data.push_back(static_cast<char>(i * 7));
+    for (int i = 0; i < 1000 * c.channels * (c.bits / 8); ++i)
+      data.push_back(static_cast<char>(i * 7));
     CWaveSpec spec;
     spec.channels = c.channels;
     spec.bits = c.bits;
@@ -89,7 +91,10 @@ TEST_F(DecodingTest, WaveRefusesWhatItCannotPlay) {
     change(spec);
     cases.push_back({what, spec});
   };
-  add("floating point", [](CWaveSpec& s) { s.format = 3; s.bits = 32; });
+  add("floating point", [](CWaveSpec& s) {
+    s.format = 3;
+    s.bits = 32;
+  });
   add("compressed", [](CWaveSpec& s) { s.format = 2; });
   add("extensible", [](CWaveSpec& s) { s.format = 0xFFFE; });
   add("three channels", [](CWaveSpec& s) { s.channels = 3; });

@@ -96,8 +96,9 @@ class PlayerTest : public SoundTest {
   }
   // The output's frames [from, from + count) as raw little-endian bytes.
   std::string Output(size_t from, size_t count) {
-    std::vector<int16_t> part(m_device.samples.begin() + static_cast<ptrdiff_t>(from * 2),
-                              m_device.samples.begin() + static_cast<ptrdiff_t>((from + count) * 2));
+    std::vector<int16_t> part(
+        m_device.samples.begin() + static_cast<ptrdiff_t>(from * 2),
+        m_device.samples.begin() + static_cast<ptrdiff_t>((from + count) * 2));
     return Samples16(part);
   }
 
@@ -161,7 +162,9 @@ TEST_F(PlayerTest, StreamsEveryFrameInOrderThenStopsAfterTheTail) {
   ++m_frame;
   Frames(40);
   EXPECT_EQ(FirstDifference(Output(0, 15435), data), -1);
-  EXPECT_EQ(FirstDifference(Output(15435, 4410 * 4 - 15435), std::string((4410 * 4 - 15435) * 4, '\0')), -1);
+  EXPECT_EQ(
+      FirstDifference(Output(15435, 4410 * 4 - 15435), std::string((4410 * 4 - 15435) * 4, '\0')),
+      -1);
   // The data end in the fourth half (filled when the mixer entered the
   // third); a silent half follows when the mixer enters the fourth, and the
   // player stops when the mixer leaves it: the first frame at or after
@@ -258,14 +261,16 @@ TEST_F(PlayerTest, VolumeAndPanScaleTheSamples) {
     int16_t right;
   };
   const Case cases[] = {
-      {1000, 0, 10000, 10000}, {500, 0, 5000, 5000},   {250, 0, 2500, 2500},
-      {0, 0, 0, 0},            {1000, 500, 5000, 10000}, {1000, -500, 10000, 5000},
-      {1000, 1000, 0, 10000},  {500, -500, 5000, 2500},
+      {1000, 0, 10000, 10000},  {500, 0, 5000, 5000},
+      {250, 0, 2500, 2500},     {0, 0, 0, 0},
+      {1000, 500, 5000, 10000}, {1000, -500, 10000, 5000},
+      {1000, 1000, 0, 10000},   {500, -500, 5000, 2500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.volume << " " << c.pan);
     m_device.samples.clear();
-    ASSERT_FALSE(m_player->OpenPlayer(std::make_shared<CMemorySound>(Constant16(735, 10000, 10000)), 100));
+    ASSERT_FALSE(
+        m_player->OpenPlayer(std::make_shared<CMemorySound>(Constant16(735, 10000, 10000)), 100));
     m_player->SetVolume(c.volume);
     m_player->SetPan(c.pan);
     ASSERT_FALSE(m_player->Play(false));
@@ -290,12 +295,14 @@ TEST_F(PlayerTest, OtherRatesAreResampledToTheDeviceRate) {
   // A sine at 1 kHz from 48 kHz keeps its frequency: count sign changes.
   std::vector<int16_t> sine;
   for (int i = 0; i < 48000; ++i) {
-    const auto v = static_cast<int16_t>(std::lround(12000 * std::sin(2 * M_PI * 1000 * i / 48000.0)));
+    const auto v =
+        static_cast<int16_t>(std::lround(12000 * std::sin(2 * M_PI * 1000 * i / 48000.0)));
     sine.push_back(v);
     sine.push_back(v);
   }
   m_device.samples.clear();
-  ASSERT_FALSE(m_player->OpenPlayer(std::make_shared<CMemorySound>(Samples16(sine), 2, 16, 48000), -1));
+  ASSERT_FALSE(
+      m_player->OpenPlayer(std::make_shared<CMemorySound>(Samples16(sine), 2, 16, 48000), -1));
   ASSERT_FALSE(m_player->Play(false));
   m_device.Render(44100);
   int crossings = 0;

@@ -83,7 +83,8 @@ inline std::string Constant16(int32_t frames, int16_t left, int16_t right) {
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-sound-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "velmora-sound-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_dir = pattern;
     SetGameDataFolder(m_dir.string());

@@ -39,7 +39,8 @@ class SoundTagsTest : public EngineTest {
   }
   // A stereo WAV of `seconds` of constant samples.
   void WriteConstant(const std::string& name, double seconds, int16_t left, int16_t right) {
-    WriteFile(name, MakeWave(CWaveSpec{}, Constant16(static_cast<int32_t>(seconds * 44100), left, right)));
+    WriteFile(name, MakeWave(CWaveSpec{},
+                             Constant16(static_cast<int32_t>(seconds * 44100), left, right)));
   }
   // One engine frame as the program runs it: the tweens, the update, then
   // the frame's 735 samples.
@@ -113,8 +114,7 @@ TEST_F(SoundTagsTest, FadeOutStopsAndRemovesTheChannel) {
 TEST_F(SoundTagsTest, GainLayersMultiplyWithTheMasterVolumes) {
   WriteConstant("bgm.wav", 5, 10000, 10000);
   WriteConstant("se.wav", 5, 8000, 8000);
-  StartSound(
-      "[var name=s.bgmvol data=500][splay file=bgm gain=500][stop]\n");
+  StartSound("[var name=s.bgmvol data=500][splay file=bgm gain=500][stop]\n");
   Frames(2);
   EXPECT_EQ(m_sound->GetMusic().ComputeVolume(m_sound->GetCurrentMusic()), 250);
   EXPECT_EQ(VolumeToHundredths(250), -1204);
@@ -128,7 +128,9 @@ TEST_F(SoundTagsTest, GainLayersMultiplyWithTheMasterVolumes) {
 
 TEST_F(SoundTagsTest, EffectGainVariableIsTheThirdLayer) {
   WriteConstant("se.wav", 5, 8000, 8000);
-  StartSound("[var name=s.segain.a data=500][var name=s.sevol data=800][seplay id=a file=se gain=500][stop]");
+  StartSound(
+      "[var name=s.segain.a data=500][var name=s.sevol data=800][seplay id=a file=se "
+      "gain=500][stop]");
   Frames(2);
   const int32_t channel = m_sound->FindEffectChannel("a");
   EXPECT_EQ(m_sound->GetEffects().GetLayer(channel, CSoundManager::kVariableLayer), 500);
@@ -163,8 +165,9 @@ TEST_F(SoundTagsTest, FinishEventAndWaitFollowTheTailOfTheEffect) {
 
 TEST_F(SoundTagsTest, MusicFinishEventWithoutId) {
   WriteConstant("bgm.wav", 0.01, 100, 100);
-  StartSound("[splay file=bgm loop=0 buffer=-1][setonsoundfinish label=done][stop]\n*done\n"
-             "[var name=t.done data=1][stop]");
+  StartSound(
+      "[splay file=bgm loop=0 buffer=-1][setonsoundfinish label=done][stop]\n*done\n"
+      "[var name=t.done data=1][stop]");
   // Whole buffer: 441 frames are mixed out in frame 0; frame 1 sees it.
   EXPECT_EQ(FrameWhen("t.done", "1", 10), 1);
 }

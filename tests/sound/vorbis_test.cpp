@@ -1,10 +1,11 @@
 // Ogg Vorbis through the file layer (loose files and packs, from the file
 // or from memory), intro-and-loop pairs of Ogg files, and damaged streams.
 // The Ogg files are made from WAV files by the Debian encoder (oggenc).
+#include "sound/vorbis.h"
+
 #include <cmath>
 
 #include "sound/sound_loaders.h"
-#include "sound/vorbis.h"
 #include "sound/wave.h"
 #include "sound_fixture.h"
 #include "storage/file.h"

@@ -2,8 +2,8 @@
 // which renders exactly one engine frame of sound (735 frames at 44,100 Hz)
 // after every engine frame and may write it to a WAV file, and the null
 // device, which renders what the engine clock says has played.
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>

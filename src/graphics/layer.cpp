@@ -1,0 +1,380 @@
+#include "graphics/layer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "graphics/blend.h"
+#include "graphics/software_renderer.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int64_t kOne = 65536;
+
+inline int64_t Fixed(float v) { return static_cast<int64_t>(std::llround(double{v} * kOne)); }
+
+// One sample of `bpp` bytes at source (ix, iy) with fractions (fx, fy) in
+// 0-255; bilinear unless `smooth` is off or the next row or column lies
+// outside the region [0, w) x [0, h) (offset by ox, oy in the image).
+inline void Sample(const ISurface& image, int32_t ox, int32_t oy, int32_t w, int32_t h,
+                   int64_t ix, int64_t iy, int fx, int fy, bool smooth, int bpp, uint8_t* out) {
+  const uint8_t* p00 = image.GetRow(static_cast<int32_t>(oy + iy)) + (ox + ix) * bpp;
+  if (!smooth || ix + 1 >= w || iy + 1 >= h) {
+    std::memcpy(out, p00, static_cast<size_t>(bpp));
+    return;
+  }
+  const uint8_t* p01 = image.GetRow(static_cast<int32_t>(oy + iy + 1)) + (ox + ix) * bpp;
+  const int w00 = (((256 - fy) * (255 - fx)) >> 8) + 1;
+  const int w10 = (((256 - fy) * fx) >> 8) + 1;
+  const int w01 = (((fy + 1) * (255 - fx)) >> 8) + 1;
+  const int w11 = (((fy + 1) * fx) >> 8) + 1;
+  for (int c = 0; c < bpp; ++c) {
+    const int v = ((p00[c] * w00) >> 8) + ((p00[c + bpp] * w10) >> 8) + ((p01[c] * w01) >> 8) +
+                  ((p01[c + bpp] * w11) >> 8);
+    out[c] = static_cast<uint8_t>(std::min(v, 255));
+  }
+}
+
+#if !defined(__SSE2__)
+// A 4-byte pixel spread into four 16-bit fields, so that one 64-bit multiply
+// weighs all channels at once (each product stays below 65536).
+inline uint64_t Spread(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return (v & 0xFFull) | (uint64_t(v & 0xFF00) << 8) | (uint64_t(v & 0xFF0000) << 16) |
+         (uint64_t(v & 0xFF000000) << 24);
+}
+
+#endif
+
+// The bilinear sample of a 4-byte image with the exact weights: each
+// channel's product shifted right by 8, the four summed, clamped to 255.
+inline void Bilinear4(const uint8_t* p00, const uint8_t* p01, int fx, int fy, uint8_t* out) {
+#if defined(__SSE2__)
+  // Four 16-bit lanes per pixel: each product fits, the sum of the four
+  // terms is at most 1020, and the final pack clamps to 255.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p00)), zero);
+  const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p01)), zero);
+  const __m128i w_top = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>((((256 - fy) * (255 - fx)) >> 8) + 1)),
+                                           _mm_set1_epi16(static_cast<int16_t>((((256 - fy) * fx) >> 8) + 1)));
+  const __m128i w_bottom = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>((((fy + 1) * (255 - fx)) >> 8) + 1)),
+                                              _mm_set1_epi16(static_cast<int16_t>((((fy + 1) * fx) >> 8) + 1)));
+  __m128i sum = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(top, w_top), 8),
+                              _mm_srli_epi16(_mm_mullo_epi16(bottom, w_bottom), 8));
+  sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+  const int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(sum, sum));
+  std::memcpy(out, &v, 4);
+#else
+  constexpr uint64_t kFields = 0x00FF00FF00FF00FFull;
+  const uint64_t w00 = uint64_t((((256 - fy) * (255 - fx)) >> 8) + 1);
+  const uint64_t w10 = uint64_t((((256 - fy) * fx) >> 8) + 1);
+  const uint64_t w01 = uint64_t((((fy + 1) * (255 - fx)) >> 8) + 1);
+  const uint64_t w11 = uint64_t((((fy + 1) * fx) >> 8) + 1);
+  uint64_t sum = ((Spread(p00) * w00) >> 8 & kFields) + ((Spread(p00 + 4) * w10) >> 8 & kFields) +
+                 ((Spread(p01) * w01) >> 8 & kFields) + ((Spread(p01 + 4) * w11) >> 8 & kFields);
+  if (sum & ~kFields) {
+    for (int c = 0; c < 4; ++c) {
+      const uint64_t field = (sum >> (16 * c)) & 0xFFFF;
+      if (field > 255) sum = (sum & ~(0xFFFFull << (16 * c))) | (255ull << (16 * c));
+    }
+  }
+  const uint32_t v = uint32_t(sum & 0xFF) | uint32_t((sum >> 8) & 0xFF00) | uint32_t((sum >> 16) & 0xFF0000) |
+                     uint32_t((sum >> 24) & 0xFF000000);
+  std::memcpy(out, &v, 4);
+#endif
+}
+
+}  // namespace
+
+CLayer::CLayer(CSoftwareRenderer* renderer) : m_renderer(renderer) { m_handlerEnabled.fill(true); }
+
+std::shared_ptr<IDisplayObject> CLayer::Clone(bool copy_state) const {
+  auto copy = std::make_shared<CLayer>(m_renderer);
+  if (copy_state) {
+    copy->CopyDisplayState(*this);
+    copy->m_surface = m_surface;
+    copy->m_mask = m_mask;
+    copy->m_colorKey = m_colorKey;
+    copy->m_maskVague = m_maskVague;
+    copy->m_maskPosition = m_maskPosition;
+    copy->m_inverseMatrix = m_inverseMatrix;
+    copy->m_clickableThreshold = m_clickableThreshold;
+    copy->m_draggable = m_draggable;
+    copy->m_dragArea = m_dragArea;
+    copy->m_handlers = m_handlers;
+    copy->m_handlerEnabled = m_handlerEnabled;
+    copy->AddDirty(kDirtyPixels);
+  }
+  return copy;
+}
+
+float CLayer::GetWidth() const { return m_surface ? static_cast<float>(m_surface->GetWidth()) : 0; }
+float CLayer::GetHeight() const {
+  return m_surface ? static_cast<float>(m_surface->GetHeight()) : 0;
+}
+float CLayer::GetRight() const { return GetLeft() + GetWidth(); }
+float CLayer::GetBottom() const { return GetTop() + GetHeight(); }
+
+LayerEventHandler CLayer::GetHandler(int32_t kind) const {
+  return kind >= 0 && kind < kLayerEventCount ? m_handlers[static_cast<size_t>(kind)] : nullptr;
+}
+bool CLayer::GetHandlerEnabled(int32_t kind) const {
+  return kind >= 0 && kind < kLayerEventCount && m_handlerEnabled[static_cast<size_t>(kind)];
+}
+void CLayer::SetHandler(int32_t kind, LayerEventHandler handler) {
+  if (kind >= 0 && kind < kLayerEventCount) m_handlers[static_cast<size_t>(kind)] = std::move(handler);
+}
+void CLayer::SetHandlerEnabled(int32_t kind, bool on) {
+  if (kind >= 0 && kind < kLayerEventCount) m_handlerEnabled[static_cast<size_t>(kind)] = on;
+}
+
+void CLayer::SetSurface(SurfacePtr surface) {
+  m_surface = std::move(surface);
+  AddDirty(GetLayerMode() == kLayerModeColorKey ? kDirtyPixels | kDirtyModeData : kDirtyPixels);
+}
+
+void CLayer::SetMask(SurfacePtr surface) {
+  if (!surface) {
+    if (m_mask) AddDirty(kDirtyPixels);
+    m_mask.reset();
+    return;
+  }
+  if (!m_surface || m_surface->GetFormat() == kFormatGrey || surface->GetFormat() != kFormatGrey ||
+      surface->GetWidth() != m_surface->GetWidth() || surface->GetHeight() != m_surface->GetHeight()) {
+    return;
+  }
+  m_mask = std::move(surface);
+  AddDirty(kDirtyPixels);
+}
+
+void CLayer::SetColorKey(uint32_t rgb) {
+  if (m_colorKey == rgb) return;
+  m_colorKey = rgb;
+  AddDirty(kDirtyPixels);
+}
+
+void CLayer::SetMaskParams(int32_t vague, int32_t position) {
+  if (m_maskVague == vague && m_maskPosition == position) return;
+  m_maskVague = vague;
+  m_maskPosition = position;
+  AddDirty(kDirtyPixels);
+}
+
+void CLayer::RecomputeWorldMatrix() {
+  CDisplayObject::RecomputeWorldMatrix();
+  m_inverseMatrix = CMatrix2D::Inverse(GetWorldMatrix());
+  m_needsPrepare = true;
+}
+
+void CLayer::OnRender(const CMatrix2D& world_matrix, float alpha, uint32_t change_bits) {
+  BuildRuleAlpha();
+  Prepare(world_matrix, change_bits, !world_matrix.IsIdentityLinear());
+  Blend(alpha);
+}
+
+void CLayer::BuildRuleAlpha() {
+  if (!m_mask || m_maskVague < 0) {
+    m_ruleAlpha.reset();
+    return;
+  }
+  if (m_ruleAlpha && m_ruleVague == m_maskVague && m_rulePosition == m_maskPosition &&
+      m_ruleMask == m_mask.get()) {
+    return;
+  }
+  // One alpha per grey level, then one look-up per pixel.
+  const int v = m_maskVague;
+  const int p = m_maskPosition;
+  const double scale = v > 0 ? 256.0 / (2.0 * v) : 0;
+  uint8_t table[256];
+  for (int u = 0; u < 256; ++u) {
+    if (p - v >= u) {
+      table[u] = 255;
+    } else if (u < p + v) {
+      table[u] = static_cast<uint8_t>(std::min(255.0, std::floor((p + v - u) * scale)));
+    } else {
+      table[u] = 0;
+    }
+  }
+  if (!m_ruleAlpha) m_ruleAlpha = std::make_shared<CSurface>();
+  // Kept as one alpha byte per pixel.
+  m_ruleAlpha->Create(m_mask->GetWidth(), m_mask->GetHeight(), kFormatGrey, 0);
+  for (int32_t y = 0; y < m_mask->GetHeight(); ++y) {
+    const uint8_t* in = m_mask->GetRow(y);
+    uint8_t* out = m_ruleAlpha->GetRow(y);
+    for (int32_t x = 0; x < m_mask->GetWidth(); ++x) out[x] = table[in[x]];
+  }
+  m_ruleVague = m_maskVague;
+  m_rulePosition = m_maskPosition;
+  m_ruleMask = m_mask.get();
+  m_needsPrepare = true;
+}
+
+bool CLayer::HasClip() const {
+  const TRectF clip = GetClip();
+  return clip.width != 0 && clip.height != 0;
+}
+
+TRectI CLayer::SourceRegion() const {
+  const int32_t w = m_surface->GetWidth();
+  const int32_t h = m_surface->GetHeight();
+  if (!HasClip()) return TRectI(0, 0, w, h);
+  const TRectF clip = GetClip();
+  const int32_t x0 = std::clamp(static_cast<int32_t>(clip.left), 0, w);
+  const int32_t y0 = std::clamp(static_cast<int32_t>(clip.top), 0, h);
+  const int32_t x1 = std::clamp(static_cast<int32_t>(clip.left + clip.width), 0, w);
+  const int32_t y1 = std::clamp(static_cast<int32_t>(clip.top + clip.height), 0, h);
+  return TRectI(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
+void CLayer::Prepare(const CMatrix2D& m, uint32_t change_bits, bool smooth) {
+  if (!m_surface || !(GetXScale() > 0) || !(GetYScale() > 0) || !GetVisible()) return;
+  const uint64_t generation = m_renderer->GetTargetGeneration();
+  if (generation != m_targetGeneration) m_needsPrepare = true;
+  if (!m_needsPrepare && !(change_bits & kDirtyPixels)) return;
+  m_needsPrepare = false;
+  m_targetGeneration = generation;
+  m_preparedChanged = true;
+  const TRectI region = SourceRegion();
+  if (region.width <= 0 || region.height <= 0 || m_surface->GetRow(0) == nullptr) {
+    m_prepared.reset();
+    return;
+  }
+  // The bounding box of the corner pixels.
+  const float xs[2] = {0, static_cast<float>(region.width - 1)};
+  const float ys[2] = {0, static_cast<float>(region.height - 1)};
+  float min_x = 1e30f, min_y = 1e30f, max_x = -1e30f, max_y = -1e30f;
+  for (float x : xs) {
+    for (float y : ys) {
+      const TPointF p = m.Apply(x, y);
+      min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
+      min_y = std::min(min_y, p.y), max_y = std::max(max_y, p.y);
+    }
+  }
+  m_screenRect = TRectI::FromCorners(static_cast<int32_t>(min_x), static_cast<int32_t>(min_y),
+                                     static_cast<int32_t>(max_x), static_cast<int32_t>(max_y));
+  const ISurface* mask = m_ruleAlpha ? m_ruleAlpha.get() : m_mask.get();
+  const bool effects = GetNegative() || GetGrayscale() || (GetColorMultiply() & 0xFFFFFF) != 0xFFFFFF;
+  const int32_t format = m_surface->GetFormat();
+  if (m.IsIdentityLinear() && !HasClip() && mask == nullptr && !effects) {
+    m_prepared = m_surface;
+    return;
+  }
+  const ISurface& target = m_renderer->GetTarget();
+  const TRectI box = TRectI::FromCorners(
+      std::max(m_screenRect.left, 0), std::max(m_screenRect.top, 0),
+      std::min(m_screenRect.right, target.GetWidth() - 1),
+      std::min(m_screenRect.bottom, target.GetHeight() - 1));
+  if (box.width <= 0 || box.height <= 0) return;  // wholly off the target
+  // A turned or scaled opaque image gets an alpha channel, so that the
+  // corners of its box outside the image stay transparent.
+  const bool transformed = !m.IsIdentityLinear();
+  const int32_t prepared_format =
+      format == kFormatGrey ? (mask ? kFormatAlpha : kFormatGrey)
+                            : (mask != nullptr || (transformed && format == kFormatOpaque) ? kFormatAlpha : format);
+  auto prepared = std::make_shared<CSurface>();
+  if (prepared->Create(box.width, box.height, prepared_format, 0)) {
+    m_prepared.reset();
+    return;
+  }
+  m_screenRect = box;
+  const int bpp = m_surface->GetBytesPerPixel();
+  const int out_bpp = prepared->GetBytesPerPixel();
+  const int64_t step_xx = Fixed(m_inverseMatrix.a), step_yx = Fixed(m_inverseMatrix.c);
+  const int64_t step_xy = Fixed(m_inverseMatrix.b), step_yy = Fixed(m_inverseMatrix.d);
+  const TPointF start = m_inverseMatrix.Apply(static_cast<float>(box.left), static_cast<float>(box.top));
+  int64_t row_x = Fixed(start.x), row_y = Fixed(start.y);
+  const bool fast = bpp == 4 && out_bpp == 4 && mask == nullptr;
+  for (int32_t y = 0; y < box.height; ++y, row_x += step_xy, row_y += step_yy) {
+    uint8_t* out = prepared->GetRow(y);
+    if (fast) {
+      const uint8_t opaque = format == kFormatAlpha ? 0 : 0xFF;
+      int64_t sx = row_x, sy = row_y;
+      for (int32_t x = 0; x < box.width; ++x, sx += step_xx, sy += step_yx, out += 4) {
+        const int64_t ix = sx >> 16, iy = sy >> 16;
+        if (ix < 0 || iy < 0 || ix >= region.width || iy >= region.height) {
+          std::memset(out, 0, 4);
+          continue;
+        }
+        const uint8_t* p00 = m_surface->GetRow(static_cast<int32_t>(region.top + iy)) + (region.left + ix) * 4;
+        if (!smooth || ix + 1 >= region.width || iy + 1 >= region.height) {
+          std::memcpy(out, p00, 4);
+        } else {
+          Bilinear4(p00, p00 + m_surface->GetPitch(), static_cast<int>((sx >> 8) & 0xFF),
+                    static_cast<int>((sy >> 8) & 0xFF), out);
+        }
+        out[3] |= opaque;
+      }
+      continue;
+    }
+    int64_t sx = row_x, sy = row_y;
+    for (int32_t x = 0; x < box.width; ++x, sx += step_xx, sy += step_yx, out += out_bpp) {
+      const int64_t ix = sx >> 16, iy = sy >> 16;
+      if (ix < 0 || iy < 0 || ix >= region.width || iy >= region.height) {
+        std::memset(out, 0, static_cast<size_t>(out_bpp));
+        continue;
+      }
+      const int fx = static_cast<int>((sx >> 8) & 0xFF), fy = static_cast<int>((sy >> 8) & 0xFF);
+      uint8_t pixel[4] = {0, 0, 0, 255};
+      Sample(*m_surface, region.left, region.top, region.width, region.height, ix, iy, fx, fy, smooth,
+             bpp, pixel);
+      if (bpp == 1 && out_bpp == 4) pixel[1] = pixel[2] = pixel[0];
+      if (format != kFormatAlpha) pixel[3] = 255;  // the fourth byte of an opaque image is no alpha
+      if (mask != nullptr) {
+        uint8_t m8 = 0;
+        Sample(*mask, region.left, region.top, region.width, region.height, ix, iy, fx, fy, smooth, 1, &m8);
+        pixel[3] = static_cast<uint8_t>((pixel[3] * (m8 + 1)) >> 8);
+      }
+      std::memcpy(out, pixel, static_cast<size_t>(out_bpp));
+    }
+  }
+  if (effects && out_bpp == 4) {
+    for (int32_t y = 0; y < box.height; ++y) {
+      ApplyColorEffects(prepared->GetRow(y), box.width, GetNegative(), GetGrayscale(), GetColorMultiply());
+    }
+  }
+  m_prepared = std::move(prepared);
+}
+
+void CLayer::Blend(float alpha) {
+  // A grey image without a mask draws nothing.
+  if (!m_prepared || m_prepared->GetRow(0) == nullptr || m_prepared->GetBytesPerPixel() != 4) return;
+  ISurface& target = m_renderer->GetTarget();
+  const TRectI& r = m_screenRect;
+  const int32_t x0 = std::max(r.left, 0), y0 = std::max(r.top, 0);
+  const int32_t x1 = std::min({r.right, target.GetWidth() - 1, r.left + m_prepared->GetWidth() - 1});
+  const int32_t y1 = std::min({r.bottom, target.GetHeight() - 1, r.top + m_prepared->GetHeight() - 1});
+  if (x1 < x0 || y1 < y0 || target.GetFormat() == kFormatGrey) return;
+  if (m_renderer->GetCopyMode()) {
+    if (r.left > 0 || r.top > 0 || r.right < target.GetWidth() - 1 || r.bottom < target.GetHeight() - 1) {
+      target.Clear();
+    }
+    if (m_prepared->GetBytesPerPixel() == 4) {
+      for (int32_t y = y0; y <= y1; ++y) {
+        std::memcpy(target.GetRow(y) + x0 * 4, m_prepared->GetRow(y - r.top) + (x0 - r.left) * 4,
+                    static_cast<size_t>(x1 - x0 + 1) * 4);
+      }
+    }
+    m_renderer->SetCopyMode(false);
+    return;
+  }
+  CBlendParams params;
+  params.alpha = static_cast<int32_t>(std::floor(alpha * 255.0f + 0.5f));
+  params.source_kind = m_mask ? kFormatAlpha : m_prepared->GetFormat();
+  params.target_format = target.GetFormat();
+  params.mode = GetLayerMode();
+  params.color_key = m_colorKey;
+  if (params.alpha <= 0) return;
+  params.alpha = std::min(params.alpha, 255);
+  for (int32_t y = y0; y <= y1; ++y) {
+    BlendRow(params, target.GetRow(y) + x0 * 4, m_prepared->GetRow(y - r.top) + (x0 - r.left) * 4, x1 - x0 + 1);
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,69 @@
+#pragma once
+// CScriptBlockArena: makes the blocks of one script, and their parameter
+// storage, in one memory arena instead of one heap allocation each. A block
+// is handed out as an ordinary ScriptBlockPtr that shares ownership of the
+// whole store (the aliasing form of shared_ptr), so holders keep their block
+// alive exactly as before; the blocks go when the last of them is let go.
+// Parsing and loading a script of hundreds of thousands of blocks then costs
+// a few dozen allocations for the blocks, and freeing it is as cheap.
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "script/script_block.h"
+#include "storage/memory_arena.h"
+
+namespace velmora {
+
+class CScriptBlockArena {
+ public:
+  CScriptBlockArena() = default;
+
+  template <class... Args>
+  ScriptBlockPtr Make(Args&&... args) {
+    if (!m_store || m_store->chunks.back().count == m_store->chunks.back().capacity) NewChunk();
+    TChunk& chunk = m_store->chunks.back();
+    CScriptBlock* block = new (chunk.blocks + chunk.count) CScriptBlock(std::forward<Args>(args)...);
+    ++chunk.count;
+    return ScriptBlockPtr(m_store, block);
+  }
+  // An empty parameter map whose storage comes from the arena.
+  CScriptBlock::Parameters NewParameters() {
+    if (!m_store) NewChunk();
+    return CScriptBlock::Parameters(m_store->arena);
+  }
+
+ private:
+  struct TChunk {
+    CScriptBlock* blocks = nullptr;
+    size_t count = 0;
+    size_t capacity = 0;
+  };
+  // The arena and the blocks made in it; destroys them when let go.
+  struct TStore {
+    std::shared_ptr<CMemoryArena> arena = std::make_shared<CMemoryArena>();
+    std::vector<TChunk> chunks;
+    TStore() = default;
+    TStore(const TStore&) = delete;
+    TStore& operator=(const TStore&) = delete;
+    ~TStore() {
+      for (const TChunk& chunk : chunks) {
+        for (size_t i = 0; i < chunk.count; ++i) chunk.blocks[i].~CScriptBlock();
+      }
+    }
+  };
+
+  void NewChunk() {
+    if (!m_store) m_store = std::make_shared<TStore>();
+    const size_t capacity = m_store->chunks.empty() ? 64 : std::min<size_t>(
+        m_store->chunks.back().capacity * 2, 4096);
+    void* memory = m_store->arena->Allocate(capacity * sizeof(CScriptBlock), alignof(CScriptBlock));
+    m_store->chunks.push_back(TChunk{static_cast<CScriptBlock*>(memory), 0, capacity});
+  }
+
+  std::shared_ptr<TStore> m_store;
+};
+
+}  // namespace velmora
