@@ -35,6 +35,12 @@ class CLauncherOptions final {
   const std::optional<std::string>& GetInputFile() const { return m_inputFile; }
   const std::optional<std::string>& GetDumpFile() const { return m_dumpFile; }
   const std::optional<std::string>& GetAudioOutFile() const { return m_audioOutFile; }
+  // --screenshot N:FILE, in the order given.
+  struct CScreenshot {
+    int64_t frame = 0;
+    std::string file;
+  };
+  const std::vector<CScreenshot>& GetScreenshots() const { return m_screenshots; }
 
   static std::string GetHelpText(const std::string& programName);
   static std::string GetVersionText();
@@ -51,6 +57,7 @@ class CLauncherOptions final {
   std::optional<std::string> m_game;
   std::vector<std::string> m_gameArguments;
   std::optional<int64_t> m_frames;
+  std::vector<CScreenshot> m_screenshots;
   std::optional<std::string> m_inputFile;
   std::optional<std::string> m_dumpFile;
   std::optional<std::string> m_audioOutFile;

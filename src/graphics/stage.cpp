@@ -78,6 +78,11 @@ void CStage::RequestRedraw() {
   if (m_drawMode != 0) m_drawMode = 2;
 }
 
+void CStage::Flip() {
+  m_tree->Commit();
+  RequestRedraw();
+}
+
 bool CStage::NeedsDrawing() {
   if (m_drawMode == 2) {
     m_drawMode = 1;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "graphics/screen_service.h"
 #include "graphics/surface.h"
 #include "platform/screen_fit.h"
 
@@ -32,7 +33,7 @@ struct CStageSettings {
   int32_t power_saving = 0;
 };
 
-class CStage {
+class CStage final : public IScreenService {
  public:
   // Told after every fit: game pixels per window pixel and the offset of the
   // game picture in the window (the input's pointer mapping).
@@ -49,23 +50,26 @@ class CStage {
   // Works out the fit from the window's drawable size and passes the pointer
   // mapping on; called after every window size change.
   void FitToWindow();
-  void ApplyWindowSize() { FitToWindow(); }
+  void ApplyWindowSize() override { FitToWindow(); }
   const CScreenFit& GetFit() const { return m_fit; }
 
   // The per-frame update pass of the layer tree.
   void UpdatePass();
   // Draws and presents one frame; false when draw-on-change left it alone.
-  bool RenderFrame();
+  bool RenderFrame() override;
   // The next frame is drawn whatever changed (a repaint, a flip, the end of
   // a transition); with mode 0 every frame is drawn anyway.
-  void RequestRedraw();
+  void RequestRedraw() override;
+  // Commits every edit page of the tree at once, so what the layer tags
+  // changed is drawn from the next frame on.
+  void Flip();
 
   int32_t GetGameWidth() const { return m_width; }
   int32_t GetGameHeight() const { return m_height; }
   int32_t GetDrawMode() const { return m_drawMode; }
   const std::shared_ptr<CSoftwareRenderer>& GetRenderer() const { return m_renderer; }
   // The last finished picture (the back buffer after RenderFrame).
-  const CSurface& GetFrame() const;
+  const CSurface& GetFrame() const override;
 
  private:
   bool NeedsDrawing();
