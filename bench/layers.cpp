@@ -146,6 +146,13 @@ void BM_UpdatePassStillTree(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdatePassStillTree)->Unit(benchmark::kMicrosecond);
 
+// The draw-on-change test of the stage over the same still tree.
+void BM_ChangeCheckStillTree(benchmark::State& state) {
+  CBenchTree bench;
+  for (auto _ : state) benchmark::DoNotOptimize(bench.tree.HasChanges());
+}
+BENCHMARK(BM_ChangeCheckStillTree)->Unit(benchmark::kMicrosecond);
+
 // 100 lyprop-like property changes on different sprites (each makes a back
 // page), then the commit of the whole tree.
 void BM_PropertyChangesAndCommit(benchmark::State& state) {

@@ -33,7 +33,9 @@ class CMemoryFile final : public velmora::CFile {
   }
   int32_t Seek(int32_t offset, int32_t origin) override {
     if (!m_open) return -1;
-    const int64_t base = origin == 0 ? 0 : origin == 1 ? static_cast<int64_t>(m_position) : static_cast<int64_t>(m_size);
+    const int64_t base = origin == 0   ? 0
+                         : origin == 1 ? static_cast<int64_t>(m_position)
+                                       : static_cast<int64_t>(m_size);
     const int64_t target = base + offset;
     if (target < 0) return -1;
     m_position = static_cast<size_t>(target);
@@ -82,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t length = entry.GetSize();
     if (length < 0 || static_cast<size_t>(length) > size) __builtin_trap();
     int64_t total = 0;
-    for (int32_t n; (n = entry.Read(buffer.data(), static_cast<int32_t>(buffer.size()))) > 0;) total += n;
+    for (int32_t n; (n = entry.Read(buffer.data(), static_cast<int32_t>(buffer.size()))) > 0;)
+      total += n;
     if (total > length) __builtin_trap();
     entry.Seek(-1, velmora::kSeekFromEnd);
     entry.Seek(-100000, velmora::kSeekFromCurrent);

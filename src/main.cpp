@@ -14,6 +14,7 @@
 #include "platform/environment.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/sdl_platform.h"
+#include "storage/clock_time.h"
 #include "storage/encoding.h"
 #include "storage/file.h"
 
@@ -62,13 +63,19 @@ int main(int argc, char** argv) {
   CEngineRunOptions run;
   run.headless = options.IsHeadless();
   run.frames = options.GetFrames();
+  const std::optional<int64_t> start_time = FromLocalTime(options.GetStartTime());
+  if (!start_time) {
+    std::cerr << "velmora: the start time cannot be represented here\n";
+    return kExitUsage;
+  }
+  run.start_time = *start_time;
   if (options.GetInputFile() && ReadInputFile(*options.GetInputFile(), run.input)) {
     return kExitUsage;
   }
   if (options.GetDumpFile()) {
     // Relative to where the player started the program, not to the game.
-    run.dump_file = *options.GetDumpFile() == "-" ? std::string("-")
-                                                  : GetAbsolutePath(*options.GetDumpFile());
+    run.dump_file =
+        *options.GetDumpFile() == "-" ? std::string("-") : GetAbsolutePath(*options.GetDumpFile());
   }
 
   if (options.GetAudioOutFile()) run.audio_out = GetAbsolutePath(*options.GetAudioOutFile());

@@ -4,6 +4,7 @@
 #include "app/dynamic_variables.h"
 #include "engine/engine_context.h"
 #include "engine/velmora.h"
+#include "fonts/fonts_subsystem.h"
 #include "graphics/display_subsystem.h"
 #include "sound/sound_subsystem.h"
 
@@ -12,8 +13,6 @@ namespace velmora {
 std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
     const CSubsystemSources& sources) {
   std::vector<std::shared_ptr<IEngineSubsystem>> subsystems;
-  // One line per subsystem, in the order of the tag index, for example:
-  //   subsystems.push_back(std::make_shared<CLayerSubsystem>(...));
   const CDynamicVariables& ini = CDynamicVariables::GetInstance();
   CStageSettings stage;
   stage.width = ini.GetInt("ini.Width");
@@ -23,6 +22,9 @@ std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
   subsystems.push_back(std::make_shared<CDisplaySubsystem>(sources.window, stage,
                                                            ini.GetInt("ini.SurfaceCacheSize"),
                                                            ini.GetString("ini.SidePicture")));
+  CFontsOptions fonts;
+  fonts.cacheBudget = ini.GetInt("ini.FontCacheSize");
+  subsystems.push_back(std::make_shared<CFontsSubsystem>(std::move(fonts)));
   subsystems.push_back(std::make_shared<CAnimationSubsystem>());
   subsystems.push_back(std::make_shared<CSoundSubsystem>(sources.audio, nullptr));
   return subsystems;
@@ -31,7 +33,12 @@ std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
 std::unique_ptr<CVelmora> AssembleEngine(CEngineSettings settings, CEngineServices services,
                                          const CSubsystemSources& sources) {
   auto engine = std::make_unique<CVelmora>(std::move(settings), std::move(services));
+  CVelmora* built = engine.get();
   for (std::shared_ptr<IEngineSubsystem>& subsystem : CreateSubsystems(sources)) {
+    // While a debug skip races to its target the sound tags only record.
+    if (auto sound = std::dynamic_pointer_cast<CSoundSubsystem>(subsystem)) {
+      sound->SetFastForwardQuery([built] { return built->GetModes().debug_skip_target != 0; });
+    }
     engine->Attach(std::move(subsystem));
   }
   return engine;

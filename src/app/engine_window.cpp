@@ -87,7 +87,12 @@ bool CEngineWindow::Create(const CMainWindowParameters& parameters) {
   sources.platform = &m_platform;
   sources.window = m_window.get();
   sources.headless = m_options.headless;
-  m_engine = AssembleEngine(SettingsFromStartup(), std::move(services), sources);
+  CEngineSettings settings = SettingsFromStartup();
+  if (m_options.headless) {
+    settings.virtual_start_time = m_options.start_time;
+    settings.virtual_clock_origin = kHeadlessStartTime;
+  }
+  m_engine = AssembleEngine(std::move(settings), std::move(services), sources);
   m_engine->Boot(false);
   // Boot loads the boot script under its cache name; a missing one is not cached.
   return !m_engine->GetScripts().Contains(m_engine->GetCurrentFile());

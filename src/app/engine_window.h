@@ -37,6 +37,9 @@ struct CEngineRunOptions {
   // Where the variables go after a headless run: a file, "-" for `out`, or
   // nothing.
   std::optional<std::string> dump_file;
+  // The Unix time of frame 0 of a headless run: the wall clock the game sees
+  // follows the frame clock from there.
+  int64_t start_time = 0;
   // Where a headless run writes everything it played (a WAV file).
   std::optional<std::string> audio_out;
   // Pictures a headless run writes: after frame `frame`, to `file` (absolute

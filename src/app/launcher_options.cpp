@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <climits>
+#include <ctime>
+#include <string>
 #include <string_view>
 
 namespace velmora {
@@ -13,7 +15,39 @@ constexpr std::string_view kHint = "\nTry 'velmora --help' for more information.
 // Options that take a value: "--name VALUE" or "--name=VALUE".
 bool TakesValue(std::string_view name) {
   return name == "--save-dir" || name == "--log-level" || name == "--frames" || name == "--input" ||
-         name == "--dump-vars" || name == "--audio-out" || name == "--screenshot";
+         name == "--dump-vars" || name == "--start-time" || name == "--audio-out" ||
+         name == "--screenshot";
+}
+
+// "YYYY-MM-DDTHH:MM:SS" as local broken-down time; false when the text is
+// not a valid date and time of that form.
+bool ReadLocalDateTime(const std::string& text, std::tm& out) {
+  static constexpr std::string_view kPattern = "dddd-dd-ddTdd:dd:dd";
+  if (text.size() != kPattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kPattern[i] == 'd' ? !digit : text[i] != kPattern[i]) return false;
+  }
+  const auto field = [&text](size_t at, size_t length) {
+    return std::stoi(text.substr(at, length));
+  };
+  std::tm local{};
+  local.tm_year = field(0, 4) - 1900;
+  local.tm_mon = field(5, 2) - 1;
+  local.tm_mday = field(8, 2);
+  local.tm_hour = field(11, 2);
+  local.tm_min = field(14, 2);
+  local.tm_sec = field(17, 2);
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int year = local.tm_year + 1900;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (local.tm_mon < 0 || local.tm_mon > 11 || local.tm_mday < 1 ||
+      local.tm_mday > kDays[local.tm_mon] || (local.tm_mon == 1 && !leap && local.tm_mday > 28) ||
+      local.tm_hour > 23 || local.tm_min > 59 || local.tm_sec > 59) {
+    return false;
+  }
+  out = local;
+  return true;
 }
 
 // A whole decimal number from `minimum` up; false when the text is not one.
@@ -89,6 +123,13 @@ bool CLauncherOptions::Parse(const std::vector<std::string>& arguments) {
       } else if (name == "--input") {
         if (value->empty()) return Fail("option '--input' needs a file");
         m_inputFile = *value;
+      } else if (name == "--start-time") {
+        std::tm local{};
+        if (!ReadLocalDateTime(*value, local)) {
+          return Fail("option '--start-time' needs a local time YYYY-MM-DDTHH:MM:SS, not '" +
+                      *value + "'");
+        }
+        m_startTime = local;
       } else if (name == "--audio-out") {
         if (value->empty()) return Fail("option '--audio-out' needs a file");
         m_audioOutFile = *value;
@@ -114,11 +155,11 @@ bool CLauncherOptions::Parse(const std::vector<std::string>& arguments) {
       return Fail("unknown option '" + argument + "'");
     }
   }
-  if (!m_headless &&
-      (m_frames || m_inputFile || m_dumpFile || m_audioOutFile || !m_screenshots.empty())) {
+  if (!m_headless && (m_frames || m_inputFile || m_dumpFile || m_startTime || m_audioOutFile ||
+                      !m_screenshots.empty())) {
     return Fail(
-        "options '--frames', '--input', '--dump-vars', '--audio-out' and '--screenshot' go with "
-        "'--headless'");
+        "options '--frames', '--input', '--dump-vars', '--start-time', '--audio-out' and "
+        "'--screenshot' go with '--headless'");
   }
   return false;
 }
@@ -145,7 +186,12 @@ std::string CLauncherOptions::GetHelpText(const std::string& programName) {
          "                     (1 errors, 2 warnings, 3 every executed tag)\n"
          "\n"
          "Headless runs (for tests): the clock is deterministic, frame k has the time\n"
-         "t0 + k * 1000 / 60 milliseconds, and the run is repeatable to the frame.\n"
+         "t0 + k * 1000 / 60 milliseconds, and the run is repeatable to the frame. Every\n"
+         "wall-clock reading of the game (the date and Unix time of the var tag, Lua's\n"
+         "now, the time of files the run writes) follows that clock from a fixed start,\n"
+         "2024-01-01T00:00:00 local time, at frame 0.\n"
+         "      --start-time YYYY-MM-DDTHH:MM:SS\n"
+         "                     start the clock at another local time\n"
          "      --frames N     stop after N frames (default 36000); the run also ends\n"
          "                     when the game ends\n"
          "      --input FILE   scripted input, one event a line: FRAME EVENT [ARGS] with\n"
@@ -168,6 +214,14 @@ std::string CLauncherOptions::GetHelpText(const std::string& programName) {
          "\n"
          "Exit status: 0 when the game ended normally or another instance is running,\n"
          "1 when the game could not start, 2 for wrong options or a malformed input file.\n";
+}
+
+std::tm CLauncherOptions::GetStartTime() const {
+  if (m_startTime) return *m_startTime;
+  std::tm start{};
+  start.tm_year = 2024 - 1900;
+  start.tm_mday = 1;
+  return start;
 }
 
 std::string CLauncherOptions::GetVersionText() { return "velmora 0.1.0\n"; }

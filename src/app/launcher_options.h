@@ -6,6 +6,7 @@
 // only parses; start-up decides what the options do.
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ class CLauncherOptions final {
   int64_t GetFrames() const { return m_frames.value_or(kDefaultFrames); }
   const std::optional<std::string>& GetInputFile() const { return m_inputFile; }
   const std::optional<std::string>& GetDumpFile() const { return m_dumpFile; }
+  // The local time of frame 0 of a headless run: --start-time, or
+  // 2024-01-01T00:00:00.
+  std::tm GetStartTime() const;
   const std::optional<std::string>& GetAudioOutFile() const { return m_audioOutFile; }
   // --screenshot N:FILE, in the order given.
   struct CScreenshot {
@@ -60,6 +64,7 @@ class CLauncherOptions final {
   std::vector<CScreenshot> m_screenshots;
   std::optional<std::string> m_inputFile;
   std::optional<std::string> m_dumpFile;
+  std::optional<std::tm> m_startTime;
   std::optional<std::string> m_audioOutFile;
   std::string m_error;
 };

@@ -101,6 +101,11 @@ class IEngineContext {
   virtual bool IsAutoMode() const = 0;
   // The frame clock in milliseconds (the virtual clock in headless runs).
   virtual uint32_t GetNow() const = 0;
+  // The wall clock in Unix seconds: the system's, or in headless runs the
+  // virtual one that follows the frame clock. Files a subsystem writes take
+  // this time when the run is headless (see IsWallClockVirtual).
+  virtual int64_t GetUnixTime() const = 0;
+  virtual bool IsWallClockVirtual() const = 0;
   // The script and name encoding (storage/encoding.h codes).
   virtual int32_t GetEncoding() const = 0;
   // The data set's file factory (magic paths, loose files, packs).

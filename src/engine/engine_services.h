@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace velmora {
@@ -43,6 +44,12 @@ struct CEngineSettings {
   bool utf8 = false;
   // The parsed command line of the game (ApplicationArguments).
   std::map<std::string, std::string> arguments;
+  // A virtual wall clock (headless runs): the Unix time at which the frame
+  // clock reads `virtual_clock_origin`. Every wall-clock reading the scripts
+  // get then follows the frame clock from there, so a run repeats exactly.
+  // Unset: the system clock.
+  std::optional<int64_t> virtual_start_time;
+  uint32_t virtual_clock_origin = 0;
 };
 
 // What the engine is built with. Only `files` is required; every other

@@ -20,7 +20,7 @@ void CEngineVarTagHost::ReportError(int32_t level, const CScriptBlock& block,
 
 std::mt19937& CEngineVarTagHost::GetRandomGenerator() { return m_engine.GetRandomGenerator(); }
 
-int64_t CEngineVarTagHost::GetCurrentUnixTime() { return velmora::GetCurrentUnixTime(); }
+int64_t CEngineVarTagHost::GetCurrentUnixTime() { return m_engine.GetUnixTime(); }
 
 std::optional<std::tm> CEngineVarTagHost::ToLocalTime(int64_t unixtime) {
   return velmora::ToLocalTime(unixtime);

@@ -57,6 +57,9 @@ void FileTag(CVelmora& engine, const CScriptBlock& block) {
     }
     if (CopyFileReplacing(*source, block.GetString("dst"), engine.GetEncoding())) {
       engine.ReportTagError(1, block, "書き込み先ファイルが作成できません。");
+    } else if (engine.IsWallClockVirtual()) {
+      // A headless run stamps what it writes with its own clock.
+      SetFileModificationTime(block.GetString("dst"), engine.GetUnixTime(), engine.GetEncoding());
     }
   } else if (command == "delete") {
     RemoveFile(block.GetString("target"), engine.GetEncoding());

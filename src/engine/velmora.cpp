@@ -7,6 +7,8 @@
 #include "input/velmora_key_config.h"
 #include "lua/lua.h"
 #include "net/debug_service.h"
+#include "platform/process.h"
+#include "storage/clock_time.h"
 #include "storage/encoding.h"
 #include "variables/velmora_variables.h"
 
@@ -43,6 +45,19 @@ CVelmora::~CVelmora() {
   m_lua.reset();
   m_scripts.Clear();
   if (m_services.debug) m_services.debug->SendExit();
+}
+
+int64_t CVelmora::GetUnixTime() const {
+  if (!m_settings.virtual_start_time) return velmora::GetCurrentUnixTime();
+  // Before the first frame (at Boot) the clock stands at its start.
+  const uint32_t origin = m_settings.virtual_clock_origin;
+  const uint32_t elapsed = m_now > origin ? m_now - origin : 0;
+  return *m_settings.virtual_start_time + static_cast<int64_t>(elapsed / 1000);
+}
+
+int32_t CVelmora::GetTimerMilliseconds() const {
+  if (!m_settings.virtual_start_time) return GetSystemMilliseconds();
+  return static_cast<int32_t>(m_now & 0x7FFFFFFFu);
 }
 
 int32_t CVelmora::GetEncoding() const {

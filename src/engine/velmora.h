@@ -174,6 +174,11 @@ class CVelmora final : public IEngineContext {
   const CEngineServices& GetServices() const { return m_services; }
   const CEngineSettings& GetSettings() const { return m_settings; }
   uint32_t GetNow() const override { return m_now; }
+  int64_t GetUnixTime() const override;
+  bool IsWallClockVirtual() const override { return m_settings.virtual_start_time.has_value(); }
+  // The system timer in milliseconds, masked to 31 bits (the frame clock in
+  // headless runs).
+  int32_t GetTimerMilliseconds() const;
   int32_t GetDebugMode() const { return m_debug_mode; }
   int32_t GetDebugLevel() const { return m_debug_level; }
   void SetDebugMode(int32_t mode) { m_debug_mode = mode; }

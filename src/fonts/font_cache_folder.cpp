@@ -135,9 +135,8 @@ bool DecodeFontCacheIndex(const uint8_t* data, size_t size, std::vector<CFontCac
         !reader.I32(entry.key.size) || !reader.I32(entry.key.shadowOffset) ||
         !reader.I32(entry.key.outlineWidth) || !reader.U32(entry.key.textColour) ||
         !reader.U32(entry.key.shadowColour) || !reader.U32(entry.key.outlineColour) ||
-        !reader.U32(entry.key.styleCode) || !reader.I32(entry.page) ||
-        !reader.Float(entry.left) || !reader.Float(entry.top) || !reader.Float(entry.right) ||
-        !reader.Float(entry.bottom)) {
+        !reader.U32(entry.key.styleCode) || !reader.I32(entry.page) || !reader.Float(entry.left) ||
+        !reader.Float(entry.top) || !reader.Float(entry.right) || !reader.Float(entry.bottom)) {
       return true;
     }
     read.push_back(std::move(entry));
@@ -207,9 +206,9 @@ size_t RestoreFontCache(CGlyphCache& cache, std::string_view folder, CFileFactor
     if (entry.page < 0 || static_cast<size_t>(entry.page) >= pages.size()) continue;
     const SurfacePtr& page = pages[static_cast<size_t>(entry.page)];
     if (!FitsPage(entry, *page)) continue;
-    cache.Store(entry.key, CClippedSurface::Make(page, entry.left, entry.top,
-                                                 entry.right - entry.left + 1,
-                                                 entry.bottom - entry.top + 1));
+    cache.Store(entry.key,
+                CClippedSurface::Make(page, entry.left, entry.top, entry.right - entry.left + 1,
+                                      entry.bottom - entry.top + 1));
     ++stored;
   }
   return stored;

@@ -98,7 +98,9 @@ CClippedSurface CFontRenderer::GetGlyph(uint16_t code, uint32_t textColour, uint
   return result;
 }
 
-uint16_t CFontRenderer::DecodeChar(std::string_view text) const { return DecodeChar(m_charset, text); }
+uint16_t CFontRenderer::DecodeChar(std::string_view text) const {
+  return DecodeChar(m_charset, text);
+}
 
 uint16_t CFontRenderer::DecodeChar(int32_t charset, std::string_view text) {
   if (text.empty()) return 0;

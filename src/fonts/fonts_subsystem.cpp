@@ -4,6 +4,8 @@
 #include "fonts/font_cache_folder.h"
 #include "fonts/font_renderer.h"
 #include "fonts/system_font_catalog.h"
+#include "graphics/graphics_subsystem.h"
+#include "graphics/image_loaders.h"
 #include "graphics/png.h"
 #include "storage/encoding.h"
 
@@ -48,9 +50,7 @@ std::optional<std::vector<CFontFamily>> CFontCacheService::GetFontFamilies() {
 
 // --- CFontsSubsystem ---------------------------------------------------------
 
-CFontsSubsystem::CFontsSubsystem(CFontsOptions options) : m_options(std::move(options)) {
-  if (!m_options.images) m_options.images = std::make_shared<CPng>();
-}
+CFontsSubsystem::CFontsSubsystem(CFontsOptions options) : m_options(std::move(options)) {}
 
 CFontsSubsystem::~CFontsSubsystem() {
   // The catalog outlives the engine this logger writes to.
@@ -59,6 +59,9 @@ CFontsSubsystem::~CFontsSubsystem() {
 
 void CFontsSubsystem::Attach(IEngineContext& engine, CEngineServices& services) {
   m_files = engine.GetFiles();
+  if (!m_options.images && m_options.graphics)
+    m_options.images = m_options.graphics->GetImageLoaders();
+  if (!m_options.images) m_options.images = std::make_shared<CPng>();
   m_encoding = engine.GetEncoding();
   CGlyphCache::Get().SetBudget(m_options.cacheBudget);
   IEngineContext* context = &engine;

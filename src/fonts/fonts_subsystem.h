@@ -17,6 +17,7 @@ namespace velmora {
 
 class CFileFactory;
 class CFontRenderer;
+class CGraphicsSubsystem;
 class IImageLoader;
 
 struct CFontsOptions {
@@ -24,9 +25,10 @@ struct CFontsOptions {
   int64_t cacheBudget = 0;
   // The renderer's kind of surface (memory surfaces when empty).
   SurfaceFactory surfaces;
-  // Reads glyph images of pre-rendered fonts and cache pages (PNG when
-  // empty).
+  // Reads glyph images of pre-rendered fonts and cache pages. When empty,
+  // the image loaders of `graphics` (attached before the fonts), else PNG.
   std::shared_ptr<IImageLoader> images;
+  std::shared_ptr<CGraphicsSubsystem> graphics;
 };
 
 class CFontCacheService final : public IFontCacheService {

@@ -108,10 +108,9 @@ void CFreeTypeFont::COneFont::OpenFace(bool fromMemory, const std::string& syste
     m_library = nullptr;
     return;
   }
-  FT_Error error =
-      fromMemory ? FT_New_Memory_Face(m_library, m_bytes.data(), static_cast<FT_Long>(m_bytes.size()),
-                                      0, &m_face)
-                 : FT_New_Face(m_library, systemPath.c_str(), index, &m_face);
+  FT_Error error = fromMemory ? FT_New_Memory_Face(m_library, m_bytes.data(),
+                                                   static_cast<FT_Long>(m_bytes.size()), 0, &m_face)
+                              : FT_New_Face(m_library, systemPath.c_str(), index, &m_face);
   if (error) m_face = nullptr;
   // Only scalable faces are sized by cell height and measured in font units.
   if (m_face && (!FT_IS_SCALABLE(m_face) || m_face->units_per_EM == 0)) {

@@ -71,10 +71,9 @@ CClippedSurface CFontAtlas::Allocate(int32_t width, int32_t height, const Surfac
     if (!NewPage(factory, byteCount)) return {};
   }
   m_rowHeight = std::max(m_rowHeight, height);
-  CClippedSurface region = CClippedSurface::Make(m_page, static_cast<float>(m_cursorX),
-                                                 static_cast<float>(m_cursorY),
-                                                 static_cast<float>(width),
-                                                 static_cast<float>(height));
+  CClippedSurface region =
+      CClippedSurface::Make(m_page, static_cast<float>(m_cursorX), static_cast<float>(m_cursorY),
+                            static_cast<float>(width), static_cast<float>(height));
   m_cursorX += width + 1;
   return region;
 }

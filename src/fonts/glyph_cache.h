@@ -45,8 +45,7 @@ struct CClippedSurface {
   SurfacePtr surface;
   float left = 0, top = 0, width = 0, height = 0, right = 0, bottom = 0;
 
-  static CClippedSurface Make(SurfacePtr surface, float left, float top, float width,
-                              float height);
+  static CClippedSurface Make(SurfacePtr surface, float left, float top, float width, float height);
   bool IsEmpty() const { return surface == nullptr; }
 };
 

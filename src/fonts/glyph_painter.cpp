@@ -65,8 +65,7 @@ void DropShadow(uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, i
       // integers: every term is scaled by 255 * 255.
       const uint32_t p = (255 - b) * a + 255 * b;
       for (int i = 0; i < 3; ++i) {
-        pixel[i] =
-            static_cast<uint8_t>((channels[i] * a * (255 - b) + pixel[i] * b * 255) / p);
+        pixel[i] = static_cast<uint8_t>((channels[i] * a * (255 - b) + pixel[i] * b * 255) / p);
       }
       pixel[3] = static_cast<uint8_t>(p / 255);
     }
@@ -80,8 +79,8 @@ CRegionSize GetGlyphRegionSize(const CGlyphBitmap& glyph, const CGlyphStyle& sty
           glyph.cellHeight + style.shadowOffset + 2 * style.outlineWidth};
 }
 
-void PaintGlyph(const CGlyphBitmap& glyph, const CGlyphStyle& style, uint8_t* pixels,
-                int32_t pitch, int32_t width, int32_t height, CGlyphPaintBuffers& buffers) {
+void PaintGlyph(const CGlyphBitmap& glyph, const CGlyphStyle& style, uint8_t* pixels, int32_t pitch,
+                int32_t width, int32_t height, CGlyphPaintBuffers& buffers) {
   if (width <= 0 || height <= 0) return;
   const int32_t outline = std::max(0, style.outlineWidth);
   const int32_t gx = outline + glyph.left;

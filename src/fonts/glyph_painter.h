@@ -43,7 +43,7 @@ struct CGlyphPaintBuffers {
 
 // Writes every pixel of the width x height region at `pixels` (rows `pitch`
 // bytes apart).
-void PaintGlyph(const CGlyphBitmap& glyph, const CGlyphStyle& style, uint8_t* pixels,
-                int32_t pitch, int32_t width, int32_t height, CGlyphPaintBuffers& buffers);
+void PaintGlyph(const CGlyphBitmap& glyph, const CGlyphStyle& style, uint8_t* pixels, int32_t pitch,
+                int32_t width, int32_t height, CGlyphPaintBuffers& buffers);
 
 }  // namespace velmora

@@ -36,7 +36,9 @@ int32_t ScaleRounded(FT_Long units, FT_Fixed scale) {
 
 }  // namespace
 
-uint8_t RescaleGreyLevel(uint8_t level) { return level >= 64 ? 255 : static_cast<uint8_t>(level * 4); }
+uint8_t RescaleGreyLevel(uint8_t level) {
+  return level >= 64 ? 255 : static_cast<uint8_t>(level * 4);
+}
 
 uint8_t CoverageToGreyLevel(uint8_t coverage) {
   return static_cast<uint8_t>((coverage * 64 + 127) / 255);
@@ -57,8 +59,8 @@ void CSystemFont::Release() {
   m_buffer.shrink_to_fit();
 }
 
-bool CSystemFont::Select(std::string_view faceName, int32_t /*gdiCharSet*/, uint8_t size,
-                         bool bold, bool italic, bool monochrome) {
+bool CSystemFont::Select(std::string_view faceName, int32_t /*gdiCharSet*/, uint8_t size, bool bold,
+                         bool italic, bool monochrome) {
   // The previous font goes first, whether or not the new one is found.
   Release();
   std::string name;
@@ -125,8 +127,7 @@ bool CSystemFont::RenderGlyph(uint16_t code, CGlyphBitmap& glyph) {
     }
   }
   glyph = CGlyphBitmap();
-  bool drawn = unit != 0 &&
-               !FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) &&
+  bool drawn = unit != 0 && !FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) &&
                !RasteriseSlot(face, m_bold, m_italic, m_ascent, m_monochrome, m_converted, glyph);
   drawn = drawn && glyph.width > 0 && glyph.height > 0;
   if (!drawn) {

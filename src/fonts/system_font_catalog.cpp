@@ -21,15 +21,15 @@ struct CSubstitution {
 // Windows names in lookup form: "ＭＳ ゴシック", "MS ゴシック" and "MS Gothic"
 // all become "msゴシック" or "msgothic".
 constexpr CSubstitution kSubstitutions[] = {
-    {"msゴシック", EStand::kGothic},      {"msgothic", EStand::kGothic},
-    {"mspゴシック", EStand::kPGothic},    {"mspgothic", EStand::kPGothic},
-    {"ms明朝", EStand::kMincho},          {"msmincho", EStand::kMincho},
-    {"msp明朝", EStand::kPMincho},        {"mspmincho", EStand::kPMincho},
-    {"msuigothic", EStand::kPGothic},     {"メイリオ", EStand::kPGothic},
-    {"meiryo", EStand::kPGothic},         {"meiryoui", EStand::kPGothic},
-    {"游ゴシック", EStand::kPGothic},     {"yugothic", EStand::kPGothic},
-    {"游ゴシックui", EStand::kPGothic},   {"yugothicui", EStand::kPGothic},
-    {"游明朝", EStand::kPMincho},         {"yumincho", EStand::kPMincho},
+    {"msゴシック", EStand::kGothic},    {"msgothic", EStand::kGothic},
+    {"mspゴシック", EStand::kPGothic},  {"mspgothic", EStand::kPGothic},
+    {"ms明朝", EStand::kMincho},        {"msmincho", EStand::kMincho},
+    {"msp明朝", EStand::kPMincho},      {"mspmincho", EStand::kPMincho},
+    {"msuigothic", EStand::kPGothic},   {"メイリオ", EStand::kPGothic},
+    {"meiryo", EStand::kPGothic},       {"meiryoui", EStand::kPGothic},
+    {"游ゴシック", EStand::kPGothic},   {"yugothic", EStand::kPGothic},
+    {"游ゴシックui", EStand::kPGothic}, {"yugothicui", EStand::kPGothic},
+    {"游明朝", EStand::kPMincho},       {"yumincho", EStand::kPMincho},
 };
 
 // Installed families that stand in, best first; the generic family with the
@@ -37,11 +37,12 @@ constexpr CSubstitution kSubstitutions[] = {
 std::vector<const char*> Candidates(EStand stand) {
   switch (stand) {
     case EStand::kGothic:
-      return {"IPAGothic", "IPAexGothic", "Noto Sans Mono CJK JP", "Noto Sans CJK JP",
-              "TakaoGothic", "VL Gothic", "IPAPGothic"};
+      return {"IPAGothic",        "IPAexGothic", "Noto Sans Mono CJK JP",
+              "Noto Sans CJK JP", "TakaoGothic", "VL Gothic",
+              "IPAPGothic"};
     case EStand::kPGothic:
-      return {"IPAPGothic", "IPAexGothic", "Noto Sans CJK JP", "TakaoPGothic", "VL PGothic",
-              "IPAGothic"};
+      return {"IPAPGothic",   "IPAexGothic", "Noto Sans CJK JP",
+              "TakaoPGothic", "VL PGothic",  "IPAGothic"};
     case EStand::kMincho:
       return {"IPAMincho", "IPAexMincho", "Noto Serif CJK JP", "TakaoMincho", "IPAPMincho"};
     case EStand::kPMincho:
@@ -214,7 +215,8 @@ std::optional<CSystemFace> CSystemFontCatalog::Resolve(std::string_view name) {
   if (IsInstalled(name)) {
     face = Match(std::string(name).c_str(), nullptr, true);
   } else if ((face = Substitute(name))) {
-    if (m_logger && m_logged.insert(std::string(name)).second) m_logger(std::string(name), face->family);
+    if (m_logger && m_logged.insert(std::string(name)).second)
+      m_logger(std::string(name), face->family);
   }
   m_resolved.emplace(std::string(name), face);
   return face;

@@ -2,7 +2,7 @@
 
 #include "engine/engine_services.h"
 #include "graphics/graphics_subsystem.h"
-#include "graphics/png.h"
+#include "graphics/surface_image_source.h"
 #include "graphics/software_renderer.h"
 #include "graphics/surface_manager.h"
 #include "input/velmora_input.h"
@@ -12,32 +12,6 @@
 
 namespace velmora {
 namespace {
-
-// Layers get their images from the surface manager.
-class CSurfaceImageSource final : public IImageSource {
- public:
-  explicit CSurfaceImageSource(std::shared_ptr<CSurfaceManager> manager)
-      : m_manager(std::move(manager)) {}
-  SurfacePtr Bind(std::string_view name) override { return m_manager->Bind(name); }
-  void Unbind(const SurfacePtr& surface) override { m_manager->Unbind(surface); }
-  bool IsShared(const ISurface& surface) override {
-    for (const auto& [name, bound] : m_manager->GetBound()) {
-      if (bound.get() == &surface) return true;
-    }
-    return false;
-  }
-
- private:
-  std::shared_ptr<CSurfaceManager> m_manager;
-};
-
-// Saved layers are PNG files.
-class CPngImageEncoder final : public IImageEncoder {
- public:
-  bool EncodePng(const ISurface& surface, std::vector<uint8_t>& out) override {
-    return CPng::Save(surface, out);
-  }
-};
 
 // The stage facade of the layer tree, with the screen's own answers.
 class CDisplayStageService final : public CLayerStageService {
@@ -76,12 +50,11 @@ void CDisplaySubsystem::Attach(IEngineContext& engine, CEngineServices& services
   m_graphics = std::make_shared<CGraphicsSubsystem>(m_cacheLimit);
   m_graphics->Attach(engine, services);
   const std::shared_ptr<CSurfaceManager>& manager = m_graphics->GetSurfaceManager();
-
-  m_renderer = std::make_shared<CSoftwareRenderer>();
-  m_layers = std::make_shared<CLayersSubsystem>(
-      m_renderer, std::make_shared<CSurfaceImageSource>(manager),
-      std::make_shared<CPngImageEncoder>());
-  m_stage = std::make_shared<CStage>(m_renderer, m_layers->GetTree(), m_window, m_settings);
+  m_layers = std::make_shared<CLayersSubsystem>(m_graphics->GetRenderer(),
+                                                m_graphics->GetImageSource(),
+                                                std::make_shared<CPngEncoder>());
+  m_stage = std::make_shared<CStage>(m_graphics->GetRenderer(), m_layers->GetTree(), m_window,
+                                     m_settings);
   // Pointer positions arrive in window pixels and reach scripts in game
   // pixels through the same fit the picture is shown with.
   m_stage->SetPointerMapping([&engine](float scale, float offset_x, float offset_y) {

@@ -16,7 +16,6 @@ namespace velmora {
 
 class CGraphicsSubsystem;
 class CLayersSubsystem;
-class CSoftwareRenderer;
 class IWindow;
 
 class CDisplaySubsystem final : public IEngineSubsystem {
@@ -40,7 +39,6 @@ class CDisplaySubsystem final : public IEngineSubsystem {
   int64_t m_cacheLimit;
   std::string m_sidePicture;
   std::shared_ptr<CGraphicsSubsystem> m_graphics;
-  std::shared_ptr<CSoftwareRenderer> m_renderer;
   std::shared_ptr<CLayersSubsystem> m_layers;
   std::shared_ptr<CStage> m_stage;
 };

@@ -182,6 +182,11 @@ int32_t CSurfaceManager::GetBindCount(const SurfacePtr& surface) {
   return found == m_bindCount.end() ? 0 : found->second;
 }
 
+bool CSurfaceManager::Holds(const ISurface& surface) {
+  std::lock_guard lock(m_lock);
+  return m_bindCount.count(&surface) != 0;
+}
+
 std::map<std::string, SurfacePtr> CSurfaceManager::GetBound() {
   std::lock_guard lock(m_lock);
   return {m_bound.begin(), m_bound.end()};

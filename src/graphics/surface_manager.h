@@ -58,6 +58,8 @@ class CSurfaceManager {
   bool IsLoading(std::string_view name);
   bool IsLoadingAny();
   int32_t GetBindCount(const SurfacePtr& surface);
+  // Whether the surface is bound through the manager.
+  bool Holds(const ISurface& surface);
   // Copies, for diagnostics and tests.
   std::map<std::string, SurfacePtr> GetBound();
   std::map<std::string, SurfacePtr> GetCached();

@@ -63,7 +63,9 @@ int LuaInclude(CLuaCall& call) {
   return 0;
 }
 
-int LuaNow(CLuaCall& call) { return call.Return(static_cast<double>(GetSystemMilliseconds())); }
+int LuaNow(CLuaCall& call) {
+  return call.Return(static_cast<double>(call.Engine().GetTimerMilliseconds()));
+}
 
 int LuaRandom(CLuaCall& call) {
   return call.Return(static_cast<double>(call.Engine().GetRandomGenerator()() % 65536));

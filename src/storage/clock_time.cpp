@@ -11,4 +11,12 @@ std::optional<std::tm> ToLocalTime(int64_t unixtime) {
   return local;
 }
 
+std::optional<int64_t> FromLocalTime(const std::tm& local) {
+  std::tm copy = local;
+  copy.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&copy);
+  if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+  return static_cast<int64_t>(seconds);
+}
+
 }  // namespace velmora

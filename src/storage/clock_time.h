@@ -15,5 +15,8 @@ int64_t GetCurrentUnixTime();
 // `unixtime` in the local time zone (tm_year from 1900, tm_mon from 0);
 // nullopt when the C library cannot represent it.
 std::optional<std::tm> ToLocalTime(int64_t unixtime);
+// The instant a local broken-down time names (tm_isdst is worked out);
+// nullopt when the C library cannot represent it.
+std::optional<int64_t> FromLocalTime(const std::tm& local);
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "storage/file_system.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +168,15 @@ std::time_t GetFileModificationTime(std::string_view path, std::tm* out, int32_t
     return info.st_mtime;
   }
   return 0;
+}
+
+int32_t SetFileModificationTime(std::string_view path, int64_t unixtime, int32_t encoding) {
+  for (const std::string& file : ToSystemPaths(path, encoding)) {
+    const timespec times[2] = {{static_cast<time_t>(unixtime), 0},
+                               {static_cast<time_t>(unixtime), 0}};
+    if (::utimensat(AT_FDCWD, file.c_str(), times, 0) == 0) return 0;
+  }
+  return -1;
 }
 
 std::string GetExecutablePath() {

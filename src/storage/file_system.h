@@ -68,6 +68,9 @@ int32_t RemoveFile(std::string_view path, int32_t encoding);
 // The file's last-write time in local time. Fills `out` (daylight flag 0)
 // when given; 0 when the file cannot be examined.
 std::time_t GetFileModificationTime(std::string_view path, std::tm* out, int32_t encoding);
+// Sets the file's last-write (and last-access) time to `unixtime`; 0 on
+// success, -1 otherwise.
+int32_t SetFileModificationTime(std::string_view path, int64_t unixtime, int32_t encoding);
 
 // The full path of the running executable (from /proc/self/exe), UTF-8.
 std::string GetExecutablePath();

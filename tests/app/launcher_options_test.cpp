@@ -34,6 +34,23 @@ TEST(LauncherOptions, AcceptedForms) {
   EXPECT_EQ(options.GetGame(), "-");
 }
 
+TEST(LauncherOptions, StartTimeOfHeadlessRuns) {
+  CLauncherOptions options;
+  ASSERT_FALSE(options.Parse({"--headless"}));
+  EXPECT_EQ(options.GetStartTime().tm_year, 2024 - 1900);
+  EXPECT_EQ(options.GetStartTime().tm_mon, 0);
+  EXPECT_EQ(options.GetStartTime().tm_mday, 1);
+  ASSERT_FALSE(options.Parse({"--headless", "--start-time", "2024-02-29T23:59:58"}))
+      << options.GetError();
+  const std::tm start = options.GetStartTime();
+  EXPECT_EQ(start.tm_year, 2024 - 1900);
+  EXPECT_EQ(start.tm_mon, 1);
+  EXPECT_EQ(start.tm_mday, 29);
+  EXPECT_EQ(start.tm_hour, 23);
+  EXPECT_EQ(start.tm_min, 59);
+  EXPECT_EQ(start.tm_sec, 58);
+}
+
 TEST(LauncherOptions, ErrorsNameTheProblemAndPointToHelp) {
   const struct {
     std::vector<std::string> arguments;
@@ -48,6 +65,10 @@ TEST(LauncherOptions, ErrorsNameTheProblemAndPointToHelp) {
       {{"--log-level=3x"}, "'3x'"},
       {{"--log-level=99999999999"}, "'99999999999'"},
       {{"--headless=1"}, "takes no value"},
+      {{"--headless", "--start-time", "2024-04-01 12:00:00"}, "'2024-04-01 12:00:00'"},
+      {{"--headless", "--start-time=2023-02-29T12:00:00"}, "YYYY-MM-DDTHH:MM:SS"},
+      {{"--headless", "--start-time=2024-04-01T24:00:00"}, "YYYY-MM-DDTHH:MM:SS"},
+      {{"--start-time=2024-04-01T12:00:00"}, "go with '--headless'"},
       {{"a", "b"}, "more than one GAME"},
   };
   for (const auto& c : cases) {
@@ -60,7 +81,8 @@ TEST(LauncherOptions, ErrorsNameTheProblemAndPointToHelp) {
 
 TEST(LauncherOptions, HelpNamesEveryOption) {
   const std::string help = CLauncherOptions::GetHelpText("velmora");
-  for (const char* option : {"--help", "--version", "--headless", "--save-dir", "--log-level"}) {
+  for (const char* option : {"--help", "--version", "--headless", "--save-dir", "--log-level",
+                             "--frames", "--input", "--dump-vars", "--start-time"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(help.rfind("Usage: velmora [OPTIONS] [GAME] [-- GAME-ARGUMENTS]", 0), 0u);

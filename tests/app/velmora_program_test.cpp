@@ -359,3 +359,43 @@ TEST_F(VelmoraProgramTest, GameLuaFindsItsFilesFromAnyStartingFolder) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(VelmoraProgramTest, HeadlessWallClockFollowsTheFrameClock) {
+  const fs::path game = m_root / "clock";
+  WriteWhole(game / "system.ini", "[WINDOWS]\nCHARSET=UTF-8\n");
+  WriteWhole(game / "a.txt", "a");
+  WriteWhole(
+      game / "main.iet",
+      "[var name=start system=date][var name=u0 system=unixtime]\n"
+      "[lua]function stamp(e) e:tag({'var', name = 'lua', data = e:now()}) end[/lua]\n"
+      "[wait time=2500][var name=later system=date][var name=u1 system=unixtime]\n"
+      "[calllua function=stamp][file command=copy src=a.txt dst=b.txt]\n"
+      "[var name=copied system=file_update_time file=b.txt format=\"yyyy-MM-dd hh:mm:ss\"]\n");
+  const std::string dump_a = (m_root / "a.vars").string();
+  const std::string dump_b = (m_root / "b.vars").string();
+  CRun run = Run(Quote(game.string()) + " --dump-vars " + Quote(dump_a));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string first = ReadWhole(dump_a);
+  for (const char* expected :
+       {"start.year=2024\n", "start.month=1\n", "start.day=1\n", "start.hour=0\n",
+        "start.second=0\n", "later.second=2\n", "copied=2024-01-01 00:00:02\n", "lua=12516\n"}) {
+    EXPECT_NE(first.find(expected), std::string::npos) << expected << "\n" << first;
+  }
+  // Two runs see the same times, whenever they run.
+  run = Run(Quote(game.string()) + " --dump-vars " + Quote(dump_b));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadWhole(dump_b), first);
+
+  run = Run(Quote(game.string()) + " --start-time 2024-04-01T12:00:00 --dump-vars -");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const char* expected : {"start.year=2024\n", "start.month=4\n", "start.day=1\n",
+                               "start.hour=12\n", "later.hour=12\n", "later.second=2\n"}) {
+    EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
+  }
+}
+
+}  // namespace
+}  // namespace velmora

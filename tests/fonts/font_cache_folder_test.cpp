@@ -163,10 +163,11 @@ TEST_F(FontCacheFolderTest, EntriesWithoutTheirPageOrOutsideItAreLeftOut) {
     bool kept;
   };
   const Case cases[] = {
-      {0, 0, 0, 15, 15, true},   {0, 4, 4, 7, 9, true},     {1, 0, 0, 3, 3, false},
-      {2, 0, 0, 3, 3, false},    {-1, 0, 0, 3, 3, false},   {0, 0, 0, 16, 3, false},
-      {0, -1, 0, 3, 3, false},   {0, 0, 0, 3, 99, false},   {0, 5, 5, 2, 2, false},
-      {0, std::numeric_limits<float>::quiet_NaN(), 0, 3, 3, false},
+      {0, 0, 0, 15, 15, true}, {0, 4, 4, 7, 9, true},
+      {1, 0, 0, 3, 3, false},  {2, 0, 0, 3, 3, false},
+      {-1, 0, 0, 3, 3, false}, {0, 0, 0, 16, 3, false},
+      {0, -1, 0, 3, 3, false}, {0, 0, 0, 3, 99, false},
+      {0, 5, 5, 2, 2, false},  {0, std::numeric_limits<float>::quiet_NaN(), 0, 3, 3, false},
   };
   std::vector<CFontCacheEntry> entries;
   for (const Case& c : cases) {

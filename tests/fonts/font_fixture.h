@@ -46,7 +46,8 @@ class FontFolderTest : public ::testing::Test {
   void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories((m_dir / name).parent_path());
     std::ofstream(m_dir / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   void CopySystemFont(const char* from, const std::string& name) {
     std::filesystem::copy_file(from, m_dir / name);

@@ -18,7 +18,9 @@ class FontRendererTest : public GlyphCacheTest {
     m_renderer = MakeRenderer(m_font);
     ASSERT_FALSE(m_renderer->SetFont("fixed", 10, false, false));
   }
-  CClippedSurface Glyph(uint16_t code = 'A') { return m_renderer->GetGlyph(code, 0xFF8040, 0x202020, 0x0000FF); }
+  CClippedSurface Glyph(uint16_t code = 'A') {
+    return m_renderer->GetGlyph(code, 0xFF8040, 0x202020, 0x0000FF);
+  }
 
   std::shared_ptr<CFixedFont> m_font;
   std::shared_ptr<CFontRenderer> m_renderer;
@@ -241,13 +243,19 @@ TEST(FontRendererDecode, CharacterCodesByCharset) {
     uint16_t code;
   };
   const Case cases[] = {
-      {kEncodingShiftJis, "A", 0x41},         {kEncodingShiftJis, "\x82\xA0", 0x82A0},
-      {kEncodingShiftJis, "\xE0\x40", 0xE040}, {kEncodingShiftJis, "\xA1", 0xA1},
-      {kEncodingShiftJis, "\x81", 0x8100},    {kEncodingEucJp, "\xA4\xA2", 0xA4A2},
-      {kEncodingEucJp, "\x8E\xB1", 0x8EB1},   {kEncodingUtf8, "\xE3\x81\x82", 0x3042},
-      {kEncodingUtf8, "\xF0\x9F\x98\x80", 0xD83D}, {kEncodingUtf8, "", 0},
+      {kEncodingShiftJis, "A", 0x41},
+      {kEncodingShiftJis, "\x82\xA0", 0x82A0},
+      {kEncodingShiftJis, "\xE0\x40", 0xE040},
+      {kEncodingShiftJis, "\xA1", 0xA1},
+      {kEncodingShiftJis, "\x81", 0x8100},
+      {kEncodingEucJp, "\xA4\xA2", 0xA4A2},
+      {kEncodingEucJp, "\x8E\xB1", 0x8EB1},
+      {kEncodingUtf8, "\xE3\x81\x82", 0x3042},
+      {kEncodingUtf8, "\xF0\x9F\x98\x80", 0xD83D},
+      {kEncodingUtf8, "", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(CFontRenderer::DecodeChar(c.charset, c.text), c.code) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(CFontRenderer::DecodeChar(c.charset, c.text), c.code) << c.text;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "fonts/font_cache_folder.h"
 #include "fonts/font_renderer.h"
 #include "golden.h"
+#include "graphics/graphics_subsystem.h"
 
 namespace velmora {
 namespace {
@@ -33,9 +34,15 @@ class FontsSubsystemTest : public EngineTest {
 };
 
 TEST_F(FontsSubsystemTest, LuaRestoresASavedGlyphCache) {
-  std::filesystem::copy_file("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", m_dir / "game.ttf");
-  Start("[lua]function restore(e) e:restoreFontCache('cache/') end[/lua]"
-        "[calllua function=restore]");
+  // The pages are read by the image loaders of the graphics side.
+  auto graphics = std::make_shared<CGraphicsSubsystem>(0);
+  m_fonts = std::make_shared<CFontsSubsystem>(CFontsOptions{.graphics = graphics});
+  m_subsystems = {graphics, m_fonts};
+  std::filesystem::copy_file("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+                             m_dir / "game.ttf");
+  Start(
+      "[lua]function restore(e) e:restoreFontCache('cache/') end[/lua]"
+      "[calllua function=restore]");
   ASSERT_NE(m_engine->GetServices().font_cache, nullptr);
   auto renderer = m_fonts->CreateRenderer();
   renderer->SetCharset(kEncodingUtf8);
@@ -52,16 +59,20 @@ TEST_F(FontsSubsystemTest, LuaRestoresASavedGlyphCache) {
   EXPECT_NE(restored.surface, drawn.surface);
   const SurfacePtr after = CopyRegion(restored);
   ASSERT_EQ(after->GetByteSize(), before->GetByteSize());
-  EXPECT_EQ(std::memcmp(after->GetRow(0), before->GetRow(0), static_cast<size_t>(before->GetByteSize())), 0);
+  EXPECT_EQ(
+      std::memcmp(after->GetRow(0), before->GetRow(0), static_cast<size_t>(before->GetByteSize())),
+      0);
 }
 
 TEST_F(FontsSubsystemTest, TheVarTagListsInstalledJapaneseFamilies) {
-  Start("[var name=f system=get_font][var name=m system=get_font monospace=1]"
-        "[var name=v system=get_font vertical=1]");
+  Start(
+      "[var name=f system=get_font][var name=m system=get_font monospace=1]"
+      "[var name=v system=get_font vertical=1]");
   RunFrames(1);
   const std::vector<std::string> all = Array("f");
   const std::vector<std::string> mono = Array("m");
-  EXPECT_THAT(all, ::testing::IsSupersetOf({"IPAGothic", "IPAゴシック", "IPAPGothic", "IPAMincho"}));
+  EXPECT_THAT(all,
+              ::testing::IsSupersetOf({"IPAGothic", "IPAゴシック", "IPAPGothic", "IPAMincho"}));
   EXPECT_THAT(all, ::testing::Not(::testing::Contains("DejaVu Sans")));
   EXPECT_THAT(mono, ::testing::Contains("IPAGothic"));
   EXPECT_THAT(mono, ::testing::Not(::testing::Contains("IPAPGothic")));

@@ -20,7 +20,8 @@ void PatchPostTable(std::vector<uint8_t>& font, size_t field, int16_t value) {
   for (size_t i = 0; i < tables; ++i) {
     const uint8_t* record = font.data() + 12 + 16 * i;
     if (std::string(reinterpret_cast<const char*>(record), 4) != "post") continue;
-    const size_t offset = static_cast<size_t>(record[8]) << 24 | static_cast<size_t>(record[9]) << 16 |
+    const size_t offset = static_cast<size_t>(record[8]) << 24 |
+                          static_cast<size_t>(record[9]) << 16 |
                           static_cast<size_t>(record[10]) << 8 | record[11];
     font[offset + field] = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
     font[offset + field + 1] = static_cast<uint8_t>(value & 0xFF);

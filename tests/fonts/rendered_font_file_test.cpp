@@ -35,15 +35,15 @@ TEST(RftCodeRanges, RecordNumbers) {
     int64_t record;
   };
   const Case cases[] = {
-      {ERftLayout::kRft3Utf8, 0x0000, 0},       {ERftLayout::kRft3Utf8, 0x0041, 33},
-      {ERftLayout::kRft3Utf8, 0x0080, 95},      {ERftLayout::kRft3Utf8, 0xE000, 55263},
-      {ERftLayout::kRft3Utf8, 0xFFFF, 63454},   {ERftLayout::kRft3Utf8, 0x0020, -1},
-      {ERftLayout::kRft3Utf8, 0xD800, -1},      {ERftLayout::kRft0, 0x0021, 0},
-      {ERftLayout::kRft0, 0x00A1, 94},          {ERftLayout::kRft0, 0x8140, -1},
-      {ERftLayout::kRft0, 0x8141, 157},         {ERftLayout::kRft1, 0x8140, 157},
-      {ERftLayout::kRft1, 0xE040, 157 + 7869},  {ERftLayout::kRft1, 0xF9FC, 13179},
-      {ERftLayout::kRft3ShiftJis, 0x0041, 33},  {ERftLayout::kRft3ShiftJis, 0x8140, 158},
-      {ERftLayout::kRft1, 0x0020, -1},          {ERftLayout::kRft1, 0xFA40, -1},
+      {ERftLayout::kRft3Utf8, 0x0000, 0},      {ERftLayout::kRft3Utf8, 0x0041, 33},
+      {ERftLayout::kRft3Utf8, 0x0080, 95},     {ERftLayout::kRft3Utf8, 0xE000, 55263},
+      {ERftLayout::kRft3Utf8, 0xFFFF, 63454},  {ERftLayout::kRft3Utf8, 0x0020, -1},
+      {ERftLayout::kRft3Utf8, 0xD800, -1},     {ERftLayout::kRft0, 0x0021, 0},
+      {ERftLayout::kRft0, 0x00A1, 94},         {ERftLayout::kRft0, 0x8140, -1},
+      {ERftLayout::kRft0, 0x8141, 157},        {ERftLayout::kRft1, 0x8140, 157},
+      {ERftLayout::kRft1, 0xE040, 157 + 7869}, {ERftLayout::kRft1, 0xF9FC, 13179},
+      {ERftLayout::kRft3ShiftJis, 0x0041, 33}, {ERftLayout::kRft3ShiftJis, 0x8140, 158},
+      {ERftLayout::kRft1, 0x0020, -1},         {ERftLayout::kRft1, 0xFA40, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindRftRecord(c.layout, c.code), c.record) << std::hex << c.code;
@@ -90,7 +90,8 @@ TEST_F(RenderedFontFileTest, OpensEntriesOfEveryVersion) {
 }
 
 TEST_F(RenderedFontFileTest, TheEntryWindowBehavesAsAFile) {
-  WriteBytes("w.rft", BuildRft("rft1", ERftLayout::kRft1, {{0x21, "before"}, {0x41, "0123456789"}}));
+  WriteBytes("w.rft",
+             BuildRft("rft1", ERftLayout::kRft1, {{0x21, "before"}, {0x41, "0123456789"}}));
   CRenderedFontFile entry(m_files);
   ASSERT_FALSE(entry.OpenEntry("w.rft", 0x41));
   EXPECT_EQ(entry.GetSize(), 10);
@@ -133,16 +134,19 @@ TEST_F(RenderedFontFileTest, FilesThatLieAboutTheirIndexOrEntriesFail) {
   PutUint32(hugeOffset, record, 0xFFFFFFF0u);
   std::vector<uint8_t> wrapping = good;
   PutUint32(wrapping, record + 4, 0xFFFFFFFFu);
-  const std::vector<uint8_t> shortIndex(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(record) + 4);
+  const std::vector<uint8_t> shortIndex(good.begin(),
+                                        good.begin() + static_cast<std::ptrdiff_t>(record) + 4);
   std::vector<uint8_t> badMagic = good;
   badMagic[3] = '9';
-  std::vector<uint8_t> rft3 = BuildRft("rft3", ERftLayout::kRft3ShiftJis, {{0, "[FONT]\n"}, {0x41, "A"}});
+  std::vector<uint8_t> rft3 =
+      BuildRft("rft3", ERftLayout::kRft3ShiftJis, {{0, "[FONT]\n"}, {0x41, "A"}});
   PutUint32(rft3, 8, 0x7FFFFFFF);  // header entry longer than the file
 
   const std::pair<const char*, std::vector<uint8_t>> files[] = {
-      {"past_end.rft", pastEnd},  {"huge_offset.rft", hugeOffset}, {"wrapping.rft", wrapping},
-      {"short_index.rft", shortIndex}, {"bad_magic.rft", badMagic},  {"header.rft", rft3},
-      {"tiny.rft", {'r', 'f'}},   {"empty.rft", {}},
+      {"past_end.rft", pastEnd},   {"huge_offset.rft", hugeOffset},
+      {"wrapping.rft", wrapping},  {"short_index.rft", shortIndex},
+      {"bad_magic.rft", badMagic}, {"header.rft", rft3},
+      {"tiny.rft", {'r', 'f'}},    {"empty.rft", {}},
   };
   for (const auto& [name, bytes] : files) {
     WriteBytes(name, bytes);

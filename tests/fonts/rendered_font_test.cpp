@@ -44,8 +44,9 @@ class RenderedFontTest : public FontFolderTest {
 };
 
 TEST_F(RenderedFontTest, GreyGlyphImagesAreCoverage) {
-  WriteBytes("pre_24.rft", BuildRft("rft1", ERftLayout::kRft1,
-                                    {{0x41, PngBytes(12, 24, kFormatGrey)}, {0x42, "not an image"}}));
+  WriteBytes("pre_24.rft",
+             BuildRft("rft1", ERftLayout::kRft1,
+                      {{0x41, PngBytes(12, 24, kFormatGrey)}, {0x42, "not an image"}}));
   ASSERT_FALSE(m_font->Select("pre", kShiftJisCharSet, 24, false, false, false));
   EXPECT_EQ(m_font->GetStrikeoutSize(), 0);
   EXPECT_FALSE(m_font->IsColor32());
@@ -68,7 +69,8 @@ TEST_F(RenderedFontTest, GreyGlyphImagesAreCoverage) {
 }
 
 TEST_F(RenderedFontTest, SpacesAdvanceWithoutAnEntry) {
-  WriteBytes("sp_25.rft", BuildRft("rft0", ERftLayout::kRft0, {{0x41, PngBytes(2, 25, kFormatGrey)}}));
+  WriteBytes("sp_25.rft",
+             BuildRft("rft0", ERftLayout::kRft0, {{0x41, PngBytes(2, 25, kFormatGrey)}}));
   ASSERT_FALSE(m_font->Select("sp", kShiftJisCharSet, 25, false, false, false));
   struct Case {
     int32_t charset;
@@ -90,8 +92,9 @@ TEST_F(RenderedFontTest, SpacesAdvanceWithoutAnEntry) {
 TEST_F(RenderedFontTest, Version3HeaderGivesMetricsAndColour) {
   WriteBytes("col_20.rft",
              BuildRft("rft3", ERftLayout::kRft3Utf8,
-                      {{0, "[FONT]\nCHARSET=UTF-8\nSTRIKEOUT_SIZE=2\nSTRIKEOUT_POSITION=9\n"
-                           "UNDERSCORE_SIZE=1\nUNDERSCORE_POSITION=18\nCOLOR_32=1\n"},
+                      {{0,
+                        "[FONT]\nCHARSET=UTF-8\nSTRIKEOUT_SIZE=2\nSTRIKEOUT_POSITION=9\n"
+                        "UNDERSCORE_SIZE=1\nUNDERSCORE_POSITION=18\nCOLOR_32=1\n"},
                        {0x3042, PngBytes(20, 20, kFormatAlpha)}}));
   m_font->SetCharset(kEncodingUtf8);
   ASSERT_FALSE(m_font->Select("col", kShiftJisCharSet, 20, false, false, false));
@@ -107,7 +110,8 @@ TEST_F(RenderedFontTest, Version3HeaderGivesMetricsAndColour) {
 }
 
 TEST_F(RenderedFontTest, SelectionNeedsTheFileForThatSize) {
-  WriteBytes("pre_24.rft", BuildRft("rft2", ERftLayout::kRft1, {{0x41, PngBytes(12, 24, kFormatAlpha)}}));
+  WriteBytes("pre_24.rft",
+             BuildRft("rft2", ERftLayout::kRft1, {{0x41, PngBytes(12, 24, kFormatAlpha)}}));
   // An index that ends before the record of "A".
   std::vector<uint8_t> shortIndex = BuildRft("rft1", ERftLayout::kRft1, {});
   shortIndex.resize(4 + 8 * 10);

@@ -20,7 +20,8 @@ inline void PutUint32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
 inline std::vector<uint8_t> BuildRft(const std::string& magic, ERftLayout layout,
                                      const std::map<uint16_t, std::string>& entries) {
   int64_t records = 0;
-  for (const CRftCodeRange& range : GetRftCodeRanges(layout)) records += range.end - range.start + 1;
+  for (const CRftCodeRange& range : GetRftCodeRanges(layout))
+    records += range.end - range.start + 1;
   std::vector<uint8_t> bytes(4 + 8 * static_cast<size_t>(records), 0);
   std::copy(magic.begin(), magic.end(), bytes.begin());
   for (const auto& [code, data] : entries) {

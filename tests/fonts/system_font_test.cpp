@@ -5,8 +5,8 @@
 
 #include <set>
 
-#include "fonts/system_font_catalog.h"
 #include "font_fixture.h"
+#include "fonts/system_font_catalog.h"
 
 namespace velmora {
 namespace {
@@ -40,19 +40,23 @@ TEST(SystemFont, WindowsJapaneseNamesSelectInstalledJapaneseFonts) {
     const char* family;
   };
   const Case cases[] = {
-      {"ＭＳ ゴシック", "IPAGothic"},  {"MS ゴシック", "IPAGothic"},   {"MS Gothic", "IPAGothic"},
-      {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"MS PGothic", "IPAPGothic"},  {"ＭＳ 明朝", "IPAMincho"},
-      {"MS Mincho", "IPAMincho"},     {"ＭＳ Ｐ明朝", "IPAPMincho"},  {"MS PMincho", "IPAPMincho"},
-      {"MS UI Gothic", "IPAPGothic"}, {"メイリオ", "IPAPGothic"},     {"Meiryo", "IPAPGothic"},
-      {"游ゴシック", "IPAPGothic"},   {"Yu Gothic", "IPAPGothic"},    {"游明朝", "IPAPMincho"},
-      {"Yu Mincho", "IPAPMincho"},    {"IPAゴシック", "IPAGothic"},  {"IPAMincho", "IPAMincho"},
+      {"ＭＳ ゴシック", "IPAGothic"}, {"MS ゴシック", "IPAGothic"},
+      {"MS Gothic", "IPAGothic"},     {"ＭＳ Ｐゴシック", "IPAPGothic"},
+      {"MS PGothic", "IPAPGothic"},   {"ＭＳ 明朝", "IPAMincho"},
+      {"MS Mincho", "IPAMincho"},     {"ＭＳ Ｐ明朝", "IPAPMincho"},
+      {"MS PMincho", "IPAPMincho"},   {"MS UI Gothic", "IPAPGothic"},
+      {"メイリオ", "IPAPGothic"},     {"Meiryo", "IPAPGothic"},
+      {"游ゴシック", "IPAPGothic"},   {"Yu Gothic", "IPAPGothic"},
+      {"游明朝", "IPAPMincho"},       {"Yu Mincho", "IPAPMincho"},
+      {"IPAゴシック", "IPAGothic"},   {"IPAMincho", "IPAMincho"},
   };
   for (const int32_t charset : {kEncodingShiftJis, kEncodingUtf8}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (charset == kEncodingUtf8 ? " utf-8" : " shift_jis"));
       CSystemFont font;
       font.SetCharset(charset);
-      ASSERT_FALSE(font.Select(InCharset(c.name, charset), kShiftJisCharSet, 24, false, false, false));
+      ASSERT_FALSE(
+          font.Select(InCharset(c.name, charset), kShiftJisCharSet, 24, false, false, false));
       EXPECT_EQ(font.GetFamily(), c.family);
       // It shows Japanese text: "あ" has a bitmap.
       CGlyphBitmap glyph;
@@ -156,13 +160,14 @@ TEST(SystemFont, CharactersALatinFontLacksComeFromTheJapaneseStandIn) {
   ASSERT_FALSE(japanese.Select("IPAGothic", kShiftJisCharSet, 24, false, false, false));
   CGlyphBitmap fromWestern, fromJapanese;
   ASSERT_FALSE(western.RenderGlyph(0x6F22, fromWestern));
-  const std::vector<uint8_t> western_pixels(fromWestern.pixels,
-                                            fromWestern.pixels + fromWestern.pitch * fromWestern.height);
+  const std::vector<uint8_t> western_pixels(
+      fromWestern.pixels, fromWestern.pixels + fromWestern.pitch * fromWestern.height);
   ASSERT_FALSE(japanese.RenderGlyph(0x6F22, fromJapanese));
   EXPECT_EQ(fromWestern.width, fromJapanese.width);
   EXPECT_EQ(fromWestern.height, fromJapanese.height);
-  EXPECT_EQ(western_pixels, std::vector<uint8_t>(fromJapanese.pixels,
-                                                 fromJapanese.pixels + fromJapanese.pitch * fromJapanese.height));
+  EXPECT_EQ(western_pixels,
+            std::vector<uint8_t>(fromJapanese.pixels,
+                                 fromJapanese.pixels + fromJapanese.pitch * fromJapanese.height));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "graphics/graphics_subsystem.h"
 #include "graphics/image_loaders.h"
 #include "graphics/png.h"
+#include "graphics/software_renderer.h"
+#include "graphics/surface_image_source.h"
 #include "graphics/surface_manager.h"
 #include "image_fixture.h"
 
@@ -201,6 +203,21 @@ TEST_F(SurfaceManagerTest, SynchronousBindOfAQueuedName) {
   EXPECT_EQ(m_manager->GetBindCount(one), 2);
 }
 
+TEST_F(SurfaceManagerTest, TheLayerTreesImageSourceSharesBoundImages) {
+  Make(1000);
+  CSurfaceImageSource source(std::shared_ptr<CSurfaceManager>(m_manager.get(), [](CSurfaceManager*) {}));
+  SurfacePtr a = source.Bind("img4");
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(source.IsShared(*a));
+  CSurface mine;
+  EXPECT_FALSE(source.IsShared(mine));
+  source.Unbind(a);
+  EXPECT_FALSE(source.IsShared(*a));  // released into the cache
+  std::vector<uint8_t> png;
+  EXPECT_FALSE(CPngEncoder().EncodePng(*a, png));
+  EXPECT_TRUE(CPngEncoder().EncodePng(mine, png));  // no pixels
+}
+
 class GraphicsLuaTest : public LuaTest {
  protected:
   void StartGraphics(int64_t budget) {
@@ -235,6 +252,7 @@ TEST_F(GraphicsLuaTest, SurfaceMethodsWorkThroughTheManager) {
   CSurfaceManager& manager = *m_graphics->GetSurfaceManager();
   Run("E:bindSurface('a')");
   ASSERT_EQ(manager.GetBound().count("a"), 1u);
+  EXPECT_TRUE(m_graphics->GetImageSource()->IsShared(*manager.GetBound().at("a")));
   Run("E:bindSurfaceAsync('b')");
   Run("for i = 1, 100000 do if not E:isLoadingSurface('b') then break end end");
   for (int i = 0; i < 2000 && Eval("E:isLoadingSurface()") == "true"; ++i) {

@@ -273,6 +273,24 @@ TEST_F(SoundTagsTest, MissingFilesAreReportedAndTheScriptGoesOn) {
   EXPECT_FALSE(m_sound->ChannelExists("a"));
 }
 
+TEST_F(SoundTagsTest, FastForwardOnlyRecords) {
+  WriteConstant("bgm.wav", 1, 100, 100);
+  bool fast = true;
+  m_audio = std::make_shared<CCaptureAudioDevice>();
+  CTweenRegistry* registry = &m_tweens;
+  m_sound = std::make_shared<CSoundSubsystem>(
+      m_audio, std::make_shared<CTweenFader>([registry] { return registry; }));
+  m_sound->SetFastForwardQuery([&fast] { return fast; });
+  m_subsystems.push_back(m_sound);
+  Start("[splay file=bgm][seplay id=a file=bgm loop=1][stop]");
+  Frames(2);
+  EXPECT_EQ(m_sound->GetCurrentMusic(), 0);
+  EXPECT_FALSE(m_sound->ChannelExists("a"));
+  EXPECT_EQ(m_sound->GetRecord().music.GetString("file"), "bgm");
+  EXPECT_EQ(m_sound->GetRecord().effects.at("a").GetString("file"), "bgm");
+  EXPECT_EQ(LeftAt(1), 0);
+}
+
 TEST_F(SoundTagsTest, RecordsTheLoopingTagsForSaving) {
   WriteConstant("bgm.wav", 1, 100, 100);
   StartSound(

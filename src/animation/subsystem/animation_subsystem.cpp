@@ -1,12 +1,29 @@
 #include "animation/subsystem/animation_subsystem.h"
 
+#include "animation/subsystem/anime_tag.h"
+#include "animation/subsystem/layer_tween_tags.h"
 #include "engine/engine_services.h"
+#include "layers/layers_subsystem.h"
 
 namespace velmora {
+
+CAnimationSubsystem::CAnimationSubsystem(std::shared_ptr<CLayersSubsystem> layers)
+    : m_layers(std::move(layers)) {}
+
+CAnimationSubsystem::~CAnimationSubsystem() {
+  // The tweens' actions refer to the tags: they go first.
+  m_tweens.Clear();
+}
 
 void CAnimationSubsystem::Attach(IEngineContext& engine, CEngineServices& services) {
   m_engine = &engine;
   services.animation = shared_from_this();
+  if (!m_layers || !m_layers->GetTags()) return;
+  CLayerTree& tree = *m_layers->GetTree();
+  m_layer_tween_tags = std::make_unique<CLayerTweenTags>(engine, *this, tree, *m_layers->GetTags());
+  m_layer_tween_tags->Register();
+  m_anime_tag = std::make_unique<CAnimeTag>(engine, tree, *m_layers->GetTags());
+  m_anime_tag->Register();
 }
 
 void CAnimationSubsystem::AdvanceTweens(uint32_t now) {

@@ -15,10 +15,19 @@
 
 namespace velmora {
 
+class CAnimeTag;
+class CLayerTweenTags;
+class CLayersSubsystem;
+
 class CAnimationSubsystem final : public IEngineSubsystem,
                                   public IAnimationService,
                                   public std::enable_shared_from_this<CAnimationSubsystem> {
  public:
+  // With the layers subsystem (attached before this one) the animation tags
+  // act on its layer tree; without it only the tween registry is offered.
+  explicit CAnimationSubsystem(std::shared_ptr<CLayersSubsystem> layers = nullptr);
+  ~CAnimationSubsystem() override;
+
   // Must be held by a shared pointer: the facade published is this object.
   void Attach(IEngineContext& engine, CEngineServices& services) override;
 
@@ -37,7 +46,12 @@ class CAnimationSubsystem final : public IEngineSubsystem,
   void ResumeIfDone();
 
   IEngineContext* m_engine = nullptr;
+  std::shared_ptr<CLayersSubsystem> m_layers;
+  // Declared before the tags, whose tweens' actions refer to them, so that
+  // the registry goes last.
   CTweenRegistry m_tweens;
+  std::unique_ptr<CLayerTweenTags> m_layer_tween_tags;
+  std::unique_ptr<CAnimeTag> m_anime_tag;
   // The script's tween wait: its serial number (0 = none), and whether the
   // tween has ended.
   uint64_t m_sync_serial = 0;
