@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
   }
 
   if (options.GetAudioOutFile()) run.audio_out = GetAbsolutePath(*options.GetAudioOutFile());
+  for (const CLauncherOptions::CScreenshot& shot : options.GetScreenshots()) {
+    run.screenshots.push_back({shot.frame, GetAbsolutePath(shot.file)});
+  }
 
   std::unique_ptr<IPlatform> platform;
   if (!options.IsHeadless()) {

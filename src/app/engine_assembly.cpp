@@ -1,8 +1,11 @@
 #include "app/engine_assembly.h"
 
 #include "animation/subsystem/animation_subsystem.h"
+#include "app/dynamic_variables.h"
 #include "engine/engine_context.h"
 #include "engine/velmora.h"
+#include "fonts/fonts_subsystem.h"
+#include "graphics/display_subsystem.h"
 #include "sound/sound_subsystem.h"
 
 namespace velmora {
@@ -10,8 +13,18 @@ namespace velmora {
 std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
     const CSubsystemSources& sources) {
   std::vector<std::shared_ptr<IEngineSubsystem>> subsystems;
-  // One line per subsystem, in the order of the tag index, for example:
-  //   subsystems.push_back(std::make_shared<CLayerSubsystem>(...));
+  const CDynamicVariables& ini = CDynamicVariables::GetInstance();
+  CStageSettings stage;
+  stage.width = ini.GetInt("ini.Width");
+  stage.height = ini.GetInt("ini.Height");
+  stage.side_cut = ini.GetInt("ini.SideCut") != 0;
+  stage.power_saving = ini.GetInt("ini.PowerSaving");
+  subsystems.push_back(std::make_shared<CDisplaySubsystem>(sources.window, stage,
+                                                           ini.GetInt("ini.SurfaceCacheSize"),
+                                                           ini.GetString("ini.SidePicture")));
+  CFontsOptions fonts;
+  fonts.cacheBudget = ini.GetInt("ini.FontCacheSize");
+  subsystems.push_back(std::make_shared<CFontsSubsystem>(std::move(fonts)));
   subsystems.push_back(std::make_shared<CAnimationSubsystem>());
   subsystems.push_back(std::make_shared<CSoundSubsystem>(sources.audio, nullptr));
   return subsystems;

@@ -3,9 +3,12 @@
 #include "app/app_engine_host.h"
 #include "app/dynamic_variables.h"
 #include "app/engine_assembly.h"
+#include "app/fps.h"
 #include "app/event_input_device.h"
 #include "app/variable_dump.h"
 #include "engine/velmora.h"
+#include "graphics/png.h"
+#include "graphics/screen_service.h"
 #include "input/velmora_input.h"
 #include "platform/audio_device.h"
 #include "platform/platform.h"
@@ -17,7 +20,6 @@
 namespace velmora {
 namespace {
 
-constexpr uint32_t kFrameMilliseconds = 1000 / 60;
 
 CEngineSettings SettingsFromStartup() {
   const CDynamicVariables& variables = CDynamicVariables::GetInstance();
@@ -109,21 +111,55 @@ bool CEngineWindow::HandleEvent(const CEvent& event, uint32_t now) {
     case EEventType::kMouseWheel:
       m_engine->GetInput().OnWheel(event.wheelDelta);
       return true;
+    case EEventType::kResized:
+    case EEventType::kMaximised:
+    case EEventType::kRestored:
+      if (const auto& screen = m_engine->GetServices().screen) screen->ApplyWindowSize();
+      return true;
+    case EEventType::kExposed:
+      if (const auto& screen = m_engine->GetServices().screen) screen->RequestRedraw();
+      return true;
     default:
       if (m_device->Apply(event)) m_engine->GetInput().OnPointerMoved(now);
       return true;
   }
 }
 
+void CEngineWindow::Render() {
+  if (const std::shared_ptr<IScreenService>& screen = m_engine->GetServices().screen) {
+    screen->RenderFrame();
+  }
+}
+
+bool CEngineWindow::WriteScreenshots(int64_t frame) {
+  const std::shared_ptr<IScreenService>& screen = m_engine->GetServices().screen;
+  bool failed = false;
+  for (const CEngineRunOptions::CScreenshot& shot : m_options.screenshots) {
+    if (frame >= 0 ? shot.frame != frame : shot.frame < m_frames_run) continue;
+    if (!screen || CPng::SaveFile(screen->GetFrame(), shot.file, kEncodingUtf8)) {
+      m_log << "velmora: cannot write the screenshot '" << shot.file << "'\n";
+      failed = true;
+    }
+  }
+  return failed;
+}
+
 int CEngineWindow::RunHeadless() {
+  bool failed = false;
+  m_frames_run = 0;
   for (int64_t frame = 0; frame < m_options.frames; ++frame) {
     const auto now = static_cast<uint32_t>(kHeadlessStartTime + frame * 1000 / 60);
     for (const CEvent& event : m_options.input.GetFrame(frame)) HandleEvent(event, now);
     m_engine->Update(now);
     m_audio->AfterFrame(now);
+    Render();
+    m_frames_run = frame + 1;
+    failed |= WriteScreenshots(frame);
     if (m_engine->GetWaitReason() == kWaitEnded) break;
   }
-  bool failed = WriteDump();
+  // Screenshots of frames the run did not reach show its last picture.
+  failed |= WriteScreenshots(-1);
+  failed |= WriteDump();
   if (m_audio->Close()) {
     m_log << "velmora: cannot write the sound to '" << m_options.audio_out.value_or("") << "'\n";
     failed = true;
@@ -133,24 +169,20 @@ int CEngineWindow::RunHeadless() {
 
 int CEngineWindow::RunInteractive() {
   IClock& clock = m_platform.GetClock();
-  uint32_t next_frame = clock.GetMilliseconds();
+  CFps fps;
   for (;;) {
-    const uint32_t now = clock.GetMilliseconds();
     CEvent event;
     while (m_platform.GetEvents().PollEvent(event)) {
-      if (!HandleEvent(event, now)) return 0;
+      if (!HandleEvent(event, clock.GetMilliseconds())) return 0;
     }
+    fps.Wait(clock);
+    const uint32_t now = fps.GetNow();
     m_engine->Update(now);
     m_audio->AfterFrame(now);
     if (m_engine->GetWaitReason() == kWaitEnded) return 0;
-    // Sixty frames a second; a frame that is late starts the next at once.
-    next_frame += kFrameMilliseconds;
-    const uint32_t after = clock.GetMilliseconds();
-    if (static_cast<int32_t>(next_frame - after) > 0) {
-      clock.Sleep(next_frame - after);
-    } else {
-      next_frame = after;
-    }
+    // While the engine skips, frames run as fast as they can.
+    fps.SetNoWait(m_engine->IsSkipping());
+    if (!fps.IsSkipRender()) Render();
   }
 }
 

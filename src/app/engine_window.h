@@ -2,8 +2,8 @@
 // CEngineWindow: the main window with the engine in it. Creating it opens
 // the game window (unless headless), creates the engine and boots the
 // scenario; running it drives the engine frame by frame until the game ends
-// or the window closes. Drawing and frame presentation come with the
-// graphics subsystem; until then the window shows nothing.
+// or the window closes. After each update the stage draws the frame and
+// the window shows it.
 //
 // Headless runs use a deterministic clock: frame k has the time
 // t0 + floor(k * 1000 / 60) ms, scripted input is applied at the start of
@@ -15,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/scripted_input.h"
@@ -41,6 +42,13 @@ struct CEngineRunOptions {
   int64_t start_time = 0;
   // Where a headless run writes everything it played (a WAV file).
   std::optional<std::string> audio_out;
+  // Pictures a headless run writes: after frame `frame`, to `file` (absolute
+  // UTF-8 path) as an RGB PNG.
+  struct CScreenshot {
+    int64_t frame = 0;
+    std::string file;
+  };
+  std::vector<CScreenshot> screenshots;
 };
 
 class CEngineWindow final : public IMainWindow {
@@ -64,6 +72,11 @@ class CEngineWindow final : public IMainWindow {
   // Hands one platform event to the input; false when the program must end.
   bool HandleEvent(const CEvent& event, uint32_t now);
   bool WriteDump();
+  // Draws the frame unless the frame timer says it is late.
+  void Render();
+  // Writes the screenshots due at `frame` (every one left when `frame` is
+  // negative: the run ended); true when one could not be written.
+  bool WriteScreenshots(int64_t frame);
 
   IPlatform& m_platform;
   CEngineRunOptions m_options;
@@ -72,6 +85,8 @@ class CEngineWindow final : public IMainWindow {
   std::unique_ptr<IWindow> m_window;
   std::shared_ptr<IAudioDevice> m_audio;
   bool m_has_window = false;
+  // Frames a headless run has updated and drawn.
+  int64_t m_frames_run = 0;
   std::shared_ptr<CEventInputDevice> m_device;
   std::shared_ptr<CAppEngineHost> m_host;
   std::unique_ptr<CVelmora> m_engine;

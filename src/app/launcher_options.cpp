@@ -15,7 +15,8 @@ constexpr std::string_view kHint = "\nTry 'velmora --help' for more information.
 // Options that take a value: "--name VALUE" or "--name=VALUE".
 bool TakesValue(std::string_view name) {
   return name == "--save-dir" || name == "--log-level" || name == "--frames" || name == "--input" ||
-         name == "--dump-vars" || name == "--start-time" || name == "--audio-out";
+         name == "--dump-vars" || name == "--start-time" || name == "--audio-out" ||
+         name == "--screenshot";
 }
 
 // "YYYY-MM-DDTHH:MM:SS" as local broken-down time; false when the text is
@@ -132,6 +133,14 @@ bool CLauncherOptions::Parse(const std::vector<std::string>& arguments) {
       } else if (name == "--audio-out") {
         if (value->empty()) return Fail("option '--audio-out' needs a file");
         m_audioOutFile = *value;
+      } else if (name == "--screenshot") {
+        const size_t colon = value->find(':');
+        int64_t frame = 0;
+        if (colon == std::string::npos || colon + 1 >= value->size() ||
+            !ReadNumber(value->substr(0, colon), 0, frame)) {
+          return Fail("option '--screenshot' needs FRAME:FILE, not '" + *value + "'");
+        }
+        m_screenshots.push_back({frame, value->substr(colon + 1)});
       } else if (name == "--dump-vars") {
         if (value->empty()) return Fail("option '--dump-vars' needs a file or '-'");
         m_dumpFile = *value;
@@ -146,10 +155,11 @@ bool CLauncherOptions::Parse(const std::vector<std::string>& arguments) {
       return Fail("unknown option '" + argument + "'");
     }
   }
-  if (!m_headless && (m_frames || m_inputFile || m_dumpFile || m_startTime || m_audioOutFile)) {
+  if (!m_headless && (m_frames || m_inputFile || m_dumpFile || m_startTime || m_audioOutFile ||
+                      !m_screenshots.empty())) {
     return Fail(
-        "options '--frames', '--input', '--dump-vars', '--start-time' and '--audio-out' go "
-        "with '--headless'");
+        "options '--frames', '--input', '--dump-vars', '--start-time', '--audio-out' and "
+        "'--screenshot' go with '--headless'");
   }
   return false;
 }
@@ -195,6 +205,12 @@ std::string CLauncherOptions::GetHelpText(const std::string& programName) {
          "                     write everything the game played as a 16-bit stereo WAV\n"
          "                     at 44,100 Hz: exactly 735 sample frames (1/60 s) per\n"
          "                     frame from frame 0, mixed after the frame's update\n"
+         "      --screenshot N:FILE\n"
+         "                     after frame N (0 is the first) is updated and drawn, write\n"
+         "                     the game picture to FILE as an 8-bit RGB PNG; a frame that\n"
+         "                     draws nothing (draw on change) keeps the previous picture;\n"
+         "                     when the run ends before frame N, the last picture is\n"
+         "                     written; may be given more than once\n"
          "\n"
          "Exit status: 0 when the game ended normally or another instance is running,\n"
          "1 when the game could not start, 2 for wrong options or a malformed input file.\n";

@@ -39,6 +39,12 @@ class CLauncherOptions final {
   // 2024-01-01T00:00:00.
   std::tm GetStartTime() const;
   const std::optional<std::string>& GetAudioOutFile() const { return m_audioOutFile; }
+  // --screenshot N:FILE, in the order given.
+  struct CScreenshot {
+    int64_t frame = 0;
+    std::string file;
+  };
+  const std::vector<CScreenshot>& GetScreenshots() const { return m_screenshots; }
 
   static std::string GetHelpText(const std::string& programName);
   static std::string GetVersionText();
@@ -55,6 +61,7 @@ class CLauncherOptions final {
   std::optional<std::string> m_game;
   std::vector<std::string> m_gameArguments;
   std::optional<int64_t> m_frames;
+  std::vector<CScreenshot> m_screenshots;
   std::optional<std::string> m_inputFile;
   std::optional<std::string> m_dumpFile;
   std::optional<std::tm> m_startTime;

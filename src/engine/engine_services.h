@@ -26,6 +26,7 @@ class ISoundService;
 class IStageService;
 class IBacklogService;
 class IHttpService;
+class IScreenService;
 class IDebugService;
 class ISaveTransfer;
 
@@ -70,6 +71,9 @@ struct CEngineServices {
   std::shared_ptr<IClipboard> clipboard;
   std::shared_ptr<ISaveTransfer> transfer;
   std::shared_ptr<IAnimationService> animation;
+  // What the game window asks of the stage around each update (drawing and
+  // presenting); the engine itself never calls it.
+  std::shared_ptr<IScreenService> screen;
 };
 
 }  // namespace velmora

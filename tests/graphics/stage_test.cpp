@@ -1,0 +1,159 @@
+// The stage: the layer tree drawn into the back buffer at the game's size,
+// draw on change, and the picture shown in the window and written by the
+// headless runner's screenshots.
+#include "graphics/stage.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "golden.h"
+#include "graphics/software_renderer.h"
+#include "layers/layer_tree.h"
+#include "platform/headless/headless_window.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Stage, DrawsOnlyOnChangeInPowerSavingMode) {
+  auto renderer = std::make_shared<CSoftwareRenderer>();
+  auto tree = std::make_shared<CLayerTree>(renderer, nullptr, nullptr);
+  CHeadlessWindow window(640, 480);
+  CWindowPlacement placement;
+  placement.clientWidth = 64;
+  placement.clientHeight = 48;
+  ASSERT_FALSE(window.Create(placement, "stage"));
+  CStageSettings settings;
+  settings.width = 64;
+  settings.height = 48;
+  settings.power_saving = 1;
+  CStage stage(renderer, tree, &window, settings);
+
+  // The first two frames are cleared and drawn whatever they hold.
+  EXPECT_TRUE(stage.RenderFrame());
+  EXPECT_TRUE(stage.RenderFrame());
+  EXPECT_EQ(window.GetPresentCount(), 2);
+  // Nothing changes: nothing is drawn or presented.
+  for (int frame = 0; frame < 5; ++frame) {
+    stage.UpdatePass();
+    EXPECT_FALSE(stage.RenderFrame());
+  }
+  EXPECT_EQ(window.GetPresentCount(), 2);
+  // A flip (or a repaint) draws the next frame once.
+  stage.Flip();
+  EXPECT_TRUE(stage.RenderFrame());
+  EXPECT_FALSE(stage.RenderFrame());
+  stage.RequestRedraw();
+  EXPECT_TRUE(stage.RenderFrame());
+  EXPECT_EQ(stage.GetDrawMode(), 1);
+  EXPECT_EQ(window.GetPresentCount(), 4);
+  ASSERT_FALSE(window.GetLastFrame().empty());
+  EXPECT_EQ(window.GetLastFrame().width, 64);
+}
+
+TEST(Stage, FitsTheGameIntoALargerWindowAndMapsThePointer) {
+  auto renderer = std::make_shared<CSoftwareRenderer>();
+  auto tree = std::make_shared<CLayerTree>(renderer, nullptr, nullptr);
+  CHeadlessWindow window(640, 480);
+  CWindowPlacement placement;
+  placement.clientWidth = 160;
+  placement.clientHeight = 96;
+  ASSERT_FALSE(window.Create(placement, "stage"));
+  CStageSettings settings;
+  settings.width = 64;
+  settings.height = 48;
+  CStage stage(renderer, tree, &window, settings);
+  float scale = 0, x = 0, y = 0;
+  stage.SetPointerMapping([&](float s, float ox, float oy) {
+    scale = s;
+    x = ox;
+    y = oy;
+  });
+  EXPECT_FLOAT_EQ(stage.GetFit().scale, 2.0f);
+  EXPECT_EQ(stage.GetFit().bars, CScreenFit::EBars::kLeftRight);
+  EXPECT_FLOAT_EQ(scale, 0.5f);
+  EXPECT_FLOAT_EQ(x, 16.0f);
+  EXPECT_FLOAT_EQ(y, 0.0f);
+  // The picture itself stays at the game's size.
+  stage.RenderFrame();
+  EXPECT_EQ(stage.GetFrame().GetWidth(), 64);
+  EXPECT_EQ(stage.GetFrame().GetHeight(), 48);
+}
+
+// Runs the program headless on a small game and compares its screenshots
+// with golden pictures, in both charsets.
+class StageProgramTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    m_root = fs::temp_directory_path() /
+             ("velmora-stage-" + std::to_string(::getpid()) + "-" + (GetParam() ? "u" : "s"));
+    fs::remove_all(m_root);
+    fs::create_directories(m_root / "game");
+    fs::create_directories(m_root / "runtime");
+  }
+  void TearDown() override { fs::remove_all(m_root); }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(m_root / "game" / name, std::ios::binary) << bytes;
+  }
+  std::unique_ptr<CSurface> ReadPng(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    auto surface = std::make_unique<CSurface>();
+    EXPECT_FALSE(CPng().Decode(*surface, bytes.data(), bytes.size(), nullptr)) << path;
+    return surface;
+  }
+
+  fs::path m_root;
+};
+
+TEST_P(StageProgramTest, LayersAppearAfterFlipAndScreenshotsFollowTheFrames) {
+  const bool utf8 = GetParam();
+  // A layer named "表示": in Shift_JIS its second byte is a backslash.
+  const std::string name = utf8 ? "\xE8\xA1\xA8\xE7\xA4\xBA" : "\x95\x5C\x8E\xA6";
+  Write("system.ini", std::string("[WINDOWS]\nWIDTH=64\nHEIGHT=48\nCHARSET=") +
+                          (utf8 ? "UTF-8" : "SHIFT_JIS") + "\nBOOT=main.iet\nNO_SAVE=1\n");
+  Write("main.iet",
+        "[lyc id=\"bg\" width=\"64\" height=\"48\" color=\"0x3366cc\"]\n"
+        "[lyc id=\"" + name + "\" width=\"20\" height=\"10\" color=\"0x80ff0000\"]\n"
+        "[lyprop id=\"" + name + "\" left=\"10\" top=\"8\"]\n"
+        "[lyc id=\"spin\" width=\"16\" height=\"16\" color=\"00ff00\"]\n"
+        "[lyprop id=\"spin\" left=\"40\" top=\"20\" rotate=\"30\" xscale=\"150\"]\n"
+        "[wait time=\"50\"]\n"
+        "[flip]\n"
+        "[wait time=\"100\"]\n"
+        "[lyprop id=\"" + name + "\" left=\"30\"]\n"
+        "[flip]\n"
+        "[wait time=\"100\"]\n");
+  const std::string command =
+      "env XDG_RUNTIME_DIR=" + (m_root / "runtime").string() + " " VELMORA_BINARY_DIR
+      "/src/velmora --headless --frames 60 --screenshot 0:" + (m_root / "empty.png").string() +
+      " --screenshot 5:" + (m_root / "first.png").string() + " --screenshot 20:" +
+      (m_root / "moved.png").string() + " --screenshot 500:" + (m_root / "last.png").string() +
+      " " + (m_root / "game").string() + " >/dev/null 2>" + (m_root / "err.txt").string();
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+
+  // Nothing is shown before the flip.
+  const auto empty = ReadPng(m_root / "empty.png");
+  ASSERT_EQ(empty->GetWidth(), 64);
+  EXPECT_EQ(empty->GetPixel(1, 1) & 0xFFFFFF, 0);
+  ExpectGolden(*ReadPng(m_root / "first.png"), "stage_first");
+  ExpectGolden(*ReadPng(m_root / "moved.png"), "stage_moved");
+  // The run ends before frame 500: the last picture is written.
+  ExpectGolden(*ReadPng(m_root / "last.png"), "stage_moved");
+}
+
+INSTANTIATE_TEST_SUITE_P(Charsets, StageProgramTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Utf8" : "ShiftJis"; });
+
+}  // namespace
+}  // namespace velmora
