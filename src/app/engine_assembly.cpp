@@ -19,13 +19,16 @@ std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
   stage.height = ini.GetInt("ini.Height");
   stage.side_cut = ini.GetInt("ini.SideCut") != 0;
   stage.power_saving = ini.GetInt("ini.PowerSaving");
-  subsystems.push_back(std::make_shared<CDisplaySubsystem>(sources.window, stage,
-                                                           ini.GetInt("ini.SurfaceCacheSize"),
-                                                           ini.GetString("ini.SidePicture")));
+  auto display = std::make_shared<CDisplaySubsystem>(sources.window, stage,
+                                                     ini.GetInt("ini.SurfaceCacheSize"),
+                                                     ini.GetString("ini.SidePicture"));
+  subsystems.push_back(display);
   CFontsOptions fonts;
   fonts.cacheBudget = ini.GetInt("ini.FontCacheSize");
   subsystems.push_back(std::make_shared<CFontsSubsystem>(std::move(fonts)));
-  subsystems.push_back(std::make_shared<CAnimationSubsystem>());
+  // The layer tweens act on the display's layer tree, made when it attaches.
+  subsystems.push_back(std::make_shared<CAnimationSubsystem>(
+      CAnimationSubsystem::LayersProvider([display] { return display->GetLayers(); })));
   subsystems.push_back(std::make_shared<CSoundSubsystem>(sources.audio, nullptr));
   return subsystems;
 }

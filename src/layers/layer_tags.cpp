@@ -95,14 +95,14 @@ void CLayerTags::Create(const CScriptBlock& block, bool replaying) {
   }
   ILayerFactory* factory = m_tree.GetFactory().get();
   if (factory == nullptr) {
-    m_engine.ReportTagError(1, block, "%s", kNoRenderer);
+    m_engine.ReportTagErrorText(1, block, kNoRenderer);
     return;
   }
   // Everything is loaded before the old layer goes, so a failure leaves it.
   SurfacePtr image = m_tree.BindImage(block.GetString("file"));
   if (!image) {
     if (!(block.Has("width") && block.Has("height") && block.Has("color"))) {
-      m_engine.ReportTagError(1, block, "%s", kLayerFileNotFound);
+      m_engine.ReportTagErrorText(1, block, kLayerFileNotFound);
       return;
     }
     const int32_t width = block.GetInt("width");
@@ -124,13 +124,13 @@ void CLayerTags::Create(const CScriptBlock& block, bool replaying) {
   if (block.Has("mask")) {
     mask = m_tree.BindImage(block.GetString("mask"));
     if (!mask || mask->GetFormat() != kFormatGrey) {
-      m_engine.ReportTagError(1, block, "%s", kLayerFileNotFound);
+      m_engine.ReportTagErrorText(1, block, kLayerFileNotFound);
       return;  // the bindings are released with the pointers
     }
   }
   LayerPtr picture = factory->CreateLayer();
   if (!picture) {
-    m_engine.ReportTagError(1, block, "%s", kNoRenderer);
+    m_engine.ReportTagErrorText(1, block, kNoRenderer);
     return;
   }
   picture->SetSurface(std::move(image));
@@ -145,7 +145,7 @@ void CLayerTags::Create(const CScriptBlock& block, bool replaying) {
 void CLayerTags::Delete(const CScriptBlock& block, bool replaying) {
   const std::string& id = block.GetString("id");
   if (id == "!" && !m_tree.GetRoot()->FindChild(id)) {
-    m_engine.ReportTagError(1, block, "%s", kRootNotDeletable);
+    m_engine.ReportTagErrorText(1, block, kRootNotDeletable);
     return;
   }
   if (!IsValidLayerPath(id)) {
@@ -161,7 +161,7 @@ void CLayerTags::Rename(const CScriptBlock& block, bool replaying) {
   const VelmoraLayerPtr& root = m_tree.GetRoot();
   LayerPtr layer = IsValidLayerPath(id) ? root->FindChild(id) : nullptr;
   if (!layer) {
-    m_engine.ReportTagError(1, block, "%s", kLayerNotFound);
+    m_engine.ReportTagErrorText(1, block, kLayerNotFound);
     return;
   }
   if (!IsValidLayerPath(to)) {
@@ -204,7 +204,7 @@ void CLayerTags::Properties(const CScriptBlock& block, bool replaying) {
   const std::string& id = block.GetString("id");
   const std::string error = CheckLayerProperties(block.GetParameters());
   if (!error.empty()) {
-    m_engine.ReportTagError(1, block, "%s", error.c_str());
+    m_engine.ReportTagErrorText(1, block, error);
     return;
   }
   LayerPtr layer = m_tree.Find(id);
@@ -212,7 +212,7 @@ void CLayerTags::Properties(const CScriptBlock& block, bool replaying) {
     DisplayObjectPtr top =
         id.size() > 1 && id[0] == '~' ? m_tree.GetTopLayer(std::string_view(id).substr(1)) : nullptr;
     if (!top) {
-      m_engine.ReportTagError(1, block, "%s", kLayerNotFound);
+      m_engine.ReportTagErrorText(1, block, kLayerNotFound);
       return;
     }
     ApplyLayerProperties(block.GetParameters(), *top);
@@ -257,12 +257,12 @@ void CLayerTags::Save(const CScriptBlock& block, bool) {
   const std::string& id = block.GetString("id");
   LayerPtr layer = m_tree.Find(id);
   if (!layer) {
-    m_engine.ReportTagError(1, block, "%s", kLayerNotFound);
+    m_engine.ReportTagErrorText(1, block, kLayerNotFound);
     return;
   }
   SurfacePtr surface = layer->GetSurface();
   if (!surface) {
-    m_engine.ReportTagError(1, block, "%s", kLayerHasNoSurface);
+    m_engine.ReportTagErrorText(1, block, kLayerHasNoSurface);
     return;
   }
   const std::string name = SaveFileName(block.GetString("file"), m_engine.GetEncoding());
@@ -274,7 +274,7 @@ void CLayerTags::Save(const CScriptBlock& block, bool) {
   std::vector<uint8_t> png;
   png.reserve(102400);
   if (m_tree.GetEncoder()->EncodePng(*surface, png)) {
-    m_engine.ReportTagError(1, block, "%s", kEncodeFailed);
+    m_engine.ReportTagErrorText(1, block, kEncodeFailed);
     return;
   }
   // A file that cannot be written is not reported.

@@ -80,7 +80,7 @@ void CSoundSubsystem::PlayMusic(const CScriptBlock& block, bool replaying, bool 
     m_current_music = channel;
   }
   if (channel == 0) {
-    m_engine->ReportTagError(1, block, "%s", kNotFound);
+    m_engine->ReportTagErrorText(1, block, kNotFound);
     return;
   }
   if (block.Has("gain")) {
@@ -122,7 +122,7 @@ void CSoundSubsystem::PlayEffect(const CScriptBlock& block, bool replaying) {
       m_effects->LoadChannel(block.GetString("file"), block.GetInt("buffer", 0));
   m_effect_channels[id] = channel;
   if (channel == 0) {
-    m_engine->ReportTagError(1, block, "%s", kNotFound);
+    m_engine->ReportTagErrorText(1, block, kNotFound);
     return;
   }
   if (block.Has("gain")) {

@@ -10,6 +10,9 @@ namespace velmora {
 CAnimationSubsystem::CAnimationSubsystem(std::shared_ptr<CLayersSubsystem> layers)
     : m_layers(std::move(layers)) {}
 
+CAnimationSubsystem::CAnimationSubsystem(LayersProvider layers)
+    : m_layersProvider(std::move(layers)) {}
+
 CAnimationSubsystem::~CAnimationSubsystem() {
   // The tweens' actions refer to the tags: they go first.
   m_tweens.Clear();
@@ -18,6 +21,7 @@ CAnimationSubsystem::~CAnimationSubsystem() {
 void CAnimationSubsystem::Attach(IEngineContext& engine, CEngineServices& services) {
   m_engine = &engine;
   services.animation = shared_from_this();
+  if (!m_layers && m_layersProvider) m_layers = m_layersProvider();
   if (!m_layers || !m_layers->GetTags()) return;
   CLayerTree& tree = *m_layers->GetTree();
   m_layer_tween_tags = std::make_unique<CLayerTweenTags>(engine, *this, tree, *m_layers->GetTags());

@@ -26,6 +26,10 @@ class CAnimationSubsystem final : public IEngineSubsystem,
   // With the layers subsystem (attached before this one) the animation tags
   // act on its layer tree; without it only the tween registry is offered.
   explicit CAnimationSubsystem(std::shared_ptr<CLayersSubsystem> layers = nullptr);
+  // The same, for a layer tree that exists only once an earlier subsystem
+  // has attached: `layers` is asked when this one attaches.
+  using LayersProvider = std::function<std::shared_ptr<CLayersSubsystem>()>;
+  explicit CAnimationSubsystem(LayersProvider layers);
   ~CAnimationSubsystem() override;
 
   // Must be held by a shared pointer: the facade published is this object.
@@ -47,6 +51,7 @@ class CAnimationSubsystem final : public IEngineSubsystem,
 
   IEngineContext* m_engine = nullptr;
   std::shared_ptr<CLayersSubsystem> m_layers;
+  LayersProvider m_layersProvider;
   // Declared before the tags, whose tweens' actions refer to them, so that
   // the registry goes last.
   CTweenRegistry m_tweens;
