@@ -14,7 +14,7 @@
 
 namespace velmora::testing_images {
 
-struct CPngSpec {
+struct CPngPicture {
   int width = 0;
   int height = 0;
   int color_type = PNG_COLOR_TYPE_RGB;
@@ -28,17 +28,17 @@ struct CPngSpec {
   std::vector<std::pair<std::string, std::string>> texts;
 };
 
-inline CPngSpec Spec(int width, int height, int color_type, int depth, std::vector<uint8_t> rows,
+inline CPngPicture Picture(int width, int height, int color_type, int depth, std::vector<uint8_t> rows,
                      std::vector<png_color> palette = {}, std::vector<uint8_t> alphas = {}) {
-  CPngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.color_type = color_type;
-  spec.depth = depth;
-  spec.rows = std::move(rows);
-  spec.palette = std::move(palette);
-  spec.alphas = std::move(alphas);
-  return spec;
+  CPngPicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.color_type = color_type;
+  picture.depth = depth;
+  picture.rows = std::move(rows);
+  picture.palette = std::move(palette);
+  picture.alphas = std::move(alphas);
+  return picture;
 }
 
 inline void AppendBytes(png_structp png, png_bytep data, size_t size) {
@@ -46,22 +46,22 @@ inline void AppendBytes(png_structp png, png_bytep data, size_t size) {
   out->insert(out->end(), data, data + size);
 }
 
-inline std::vector<uint8_t> EncodePng(const CPngSpec& spec) {
+inline std::vector<uint8_t> EncodePng(const CPngPicture& picture) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_set_write_fn(png, &out, AppendBytes, nullptr);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.color_type,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, picture.width, picture.height, picture.depth, picture.color_type,
+               picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!picture.palette.empty()) {
+    png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
   }
-  if (!spec.alphas.empty()) {
-    png_set_tRNS(png, info, spec.alphas.data(), static_cast<int>(spec.alphas.size()), nullptr);
+  if (!picture.alphas.empty()) {
+    png_set_tRNS(png, info, picture.alphas.data(), static_cast<int>(picture.alphas.size()), nullptr);
   }
   std::vector<png_text> texts;
-  for (const auto& [key, text] : spec.texts) {
+  for (const auto& [key, text] : picture.texts) {
     png_text t{};
     t.compression = PNG_TEXT_COMPRESSION_NONE;
     t.key = const_cast<char*>(key.c_str());
@@ -72,11 +72,11 @@ inline std::vector<uint8_t> EncodePng(const CPngSpec& spec) {
   // Palette index checks are for readers; the tests write bad indexes on purpose.
   png_set_check_for_invalid_index(png, 0);
   png_write_info(png, info);
-  const size_t row_bytes = spec.rows.size() / static_cast<size_t>(spec.height);
+  const size_t row_bytes = picture.rows.size() / static_cast<size_t>(picture.height);
   const int passes = png_set_interlace_handling(png);
   for (int pass = 0; pass < passes; ++pass) {
-    for (int y = 0; y < spec.height; ++y) {
-      png_write_row(png, spec.rows.data() + static_cast<size_t>(y) * row_bytes);
+    for (int y = 0; y < picture.height; ++y) {
+      png_write_row(png, picture.rows.data() + static_cast<size_t>(y) * row_bytes);
     }
   }
   png_write_end(png, info);

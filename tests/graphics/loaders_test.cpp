@@ -200,7 +200,7 @@ class LoadFileTest : public ::testing::Test {
 };
 
 TEST_F(LoadFileTest, NameRules) {
-  const auto png = EncodePng(Spec(1, 1, PNG_COLOR_TYPE_GRAY, 8, {1}));
+  const auto png = EncodePng(Picture(1, 1, PNG_COLOR_TYPE_GRAY, 8, {1}));
   const auto jpeg = EncodeJpeg(8, 8, 3, Solid(8, 8, {0, 0, 255}));
   Write("both.png", png);
   Write("both.jpg", jpeg);
@@ -247,15 +247,15 @@ TEST(FuzzSeeds, DISABLED_WriteFuzzSeeds) {
     std::ofstream(corpus / target / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   };
-  CPngSpec rgb = Spec(3, 2, PNG_COLOR_TYPE_RGB, 8, std::vector<uint8_t>(18, 40));
+  CPngPicture rgb = Picture(3, 2, PNG_COLOR_TYPE_RGB, 8, std::vector<uint8_t>(18, 40));
   rgb.texts = {{"Title", "seed"}};
   write("png_loader", "rgb_text.png", EncodePng(rgb));
-  write("png_loader", "palette_trns.png", EncodePng(Spec(2, 2, PNG_COLOR_TYPE_PALETTE, 4, {0x01, 0x10}, {{1, 2, 3}, {4, 5, 6}}, {0})));
-  write("png_loader", "grey2.png", EncodePng(Spec(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0x1B})));
-  CPngSpec interlaced = Spec(3, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 16, std::vector<uint8_t>(36, 9));
+  write("png_loader", "palette_trns.png", EncodePng(Picture(2, 2, PNG_COLOR_TYPE_PALETTE, 4, {0x01, 0x10}, {{1, 2, 3}, {4, 5, 6}}, {0})));
+  write("png_loader", "grey2.png", EncodePng(Picture(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0x1B})));
+  CPngPicture interlaced = Picture(3, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 16, std::vector<uint8_t>(36, 9));
   interlaced.interlaced = true;
   write("png_loader", "grey_alpha16_interlaced.png", EncodePng(interlaced));
-  write("png_loader", "rgba.png", EncodePng(Spec(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8})));
+  write("png_loader", "rgba.png", EncodePng(Picture(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8})));
   const auto colour = EncodeJpeg(8, 8, 3, Solid(8, 8, {200, 100, 50}), 50);
   const auto grey = EncodeJpeg(8, 8, 1, Solid(8, 8, {77}), 50);
   write("jpeg_loader", "colour.jpg", colour);

@@ -11,13 +11,13 @@
 namespace velmora {
 namespace {
 
-using testing_images::CPngSpec;
+using testing_images::CPngPicture;
 using testing_images::EncodePng;
-using testing_images::Spec;
+using testing_images::Picture;
 
 struct CColourCase {
   const char* name;
-  CPngSpec spec;
+  CPngPicture picture;
   int32_t format;
   // Expected pixels, row after row (1 or 4 bytes each, surface byte order).
   std::vector<uint32_t> pixels;
@@ -26,45 +26,45 @@ struct CColourCase {
 std::vector<CColourCase> ColourCases() {
   std::vector<CColourCase> cases;
   // Grey 1 bit: two pixels per row, 0 and 1 -> 0 and 255.
-  cases.push_back({"grey1", Spec(2, 1, PNG_COLOR_TYPE_GRAY, 1, {0x40}), kFormatGrey, {0, 255}});
-  cases.push_back({"grey2", Spec(2, 1, PNG_COLOR_TYPE_GRAY, 2, {0x70}), kFormatGrey, {0x55, 0xFF}});
-  cases.push_back({"grey4", Spec(2, 1, PNG_COLOR_TYPE_GRAY, 4, {0x1F}), kFormatGrey, {0x11, 0xFF}});
-  cases.push_back({"grey8", Spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 200}), kFormatGrey, {7, 200}});
+  cases.push_back({"grey1", Picture(2, 1, PNG_COLOR_TYPE_GRAY, 1, {0x40}), kFormatGrey, {0, 255}});
+  cases.push_back({"grey2", Picture(2, 1, PNG_COLOR_TYPE_GRAY, 2, {0x70}), kFormatGrey, {0x55, 0xFF}});
+  cases.push_back({"grey4", Picture(2, 1, PNG_COLOR_TYPE_GRAY, 4, {0x1F}), kFormatGrey, {0x11, 0xFF}});
+  cases.push_back({"grey8", Picture(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 200}), kFormatGrey, {7, 200}});
   cases.push_back(
-      {"grey16", Spec(2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0xAB, 0xCD}), kFormatGrey, {0x12, 0xAB}});
+      {"grey16", Picture(2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0xAB, 0xCD}), kFormatGrey, {0x12, 0xAB}});
   cases.push_back({"rgb8",
-                   Spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 250, 251, 252}),
+                   Picture(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 250, 251, 252}),
                    kFormatOpaque,
                    {0xFF010203, 0xFFFAFBFC}});
   cases.push_back({"rgb16",
-                   Spec(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x10, 0, 0x20, 0, 0x30, 0xFF}),
+                   Picture(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x10, 0, 0x20, 0, 0x30, 0xFF}),
                    kFormatOpaque,
                    {0xFF102030}});
   cases.push_back({"palette",
-                   Spec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {{9, 8, 7}, {60, 50, 40}}),
+                   Picture(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {{9, 8, 7}, {60, 50, 40}}),
                    kFormatOpaque,
                    {0xFF3C3228, 0xFF090807}});
   cases.push_back({"palette4_trns",
-                   Spec(2, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x01}, {{9, 8, 7}, {60, 50, 40}}, {0}),
+                   Picture(2, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x01}, {{9, 8, 7}, {60, 50, 40}}, {0}),
                    kFormatAlpha,
                    {0x00090807, 0xFF3C3228}});
   cases.push_back({"grey_alpha8",
-                   Spec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x80, 0x40}),
+                   Picture(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x80, 0x40}),
                    kFormatAlpha,
                    {0x40808080}});
   cases.push_back({"grey_alpha16",
-                   Spec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x80, 1, 0x40, 2}),
+                   Picture(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x80, 1, 0x40, 2}),
                    kFormatAlpha,
                    {0x40808080}});
   cases.push_back({"rgba8",
-                   Spec(1, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 0}),
+                   Picture(1, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 0}),
                    kFormatAlpha,
                    {0x04010203, 0x00050607}});
   cases.push_back({"rgba16",
-                   Spec(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {1, 0, 2, 0, 3, 0, 4, 0}),
+                   Picture(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {1, 0, 2, 0, 3, 0, 4, 0}),
                    kFormatAlpha,
                    {0x04010203}});
-  CPngSpec interlaced = Spec(3, 3, PNG_COLOR_TYPE_GRAY, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  CPngPicture interlaced = Picture(3, 3, PNG_COLOR_TYPE_GRAY, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   interlaced.interlaced = true;
   cases.push_back({"grey8_interlaced", interlaced, kFormatGrey, {1, 2, 3, 4, 5, 6, 7, 8, 9}});
   return cases;
@@ -73,34 +73,34 @@ std::vector<CColourCase> ColourCases() {
 TEST(PngTest, EveryColourTypeConvertsToItsSurfaceFormat) {
   for (const CColourCase& c : ColourCases()) {
     SCOPED_TRACE(c.name);
-    const std::vector<uint8_t> file = EncodePng(c.spec);
+    const std::vector<uint8_t> file = EncodePng(c.picture);
     CSurface surface;
     std::string error;
     ASSERT_FALSE(CPng().Decode(surface, file.data(), file.size(), &error)) << error;
     ASSERT_EQ(surface.GetFormat(), c.format);
-    ASSERT_EQ(surface.GetWidth(), c.spec.width);
-    ASSERT_EQ(surface.GetHeight(), c.spec.height);
+    ASSERT_EQ(surface.GetWidth(), c.picture.width);
+    ASSERT_EQ(surface.GetHeight(), c.picture.height);
     for (size_t i = 0; i < c.pixels.size(); ++i) {
-      const int32_t x = static_cast<int32_t>(i) % c.spec.width;
-      const int32_t y = static_cast<int32_t>(i) / c.spec.width;
+      const int32_t x = static_cast<int32_t>(i) % c.picture.width;
+      const int32_t y = static_cast<int32_t>(i) / c.picture.width;
       EXPECT_EQ(surface.GetPixel(x, y), c.pixels[i]) << "pixel " << i;
     }
   }
 }
 
 TEST(PngTest, BadFilesFailWithAReason) {
-  CPngSpec good = Spec(4, 4, PNG_COLOR_TYPE_RGB, 8, std::vector<uint8_t>(48, 99));
+  CPngPicture good = Picture(4, 4, PNG_COLOR_TYPE_RGB, 8, std::vector<uint8_t>(48, 99));
   const std::vector<uint8_t> file = EncodePng(good);
   std::vector<uint8_t> truncated(file.begin(), file.begin() + static_cast<long>(file.size() - 20));
   std::vector<uint8_t> corrupt = file;
   corrupt[corrupt.size() - 20] ^= 0xFF;  // inside IDAT: CRC mismatch
-  std::vector<uint8_t> huge = EncodePng(Spec(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0}));
+  std::vector<uint8_t> huge = EncodePng(Picture(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0}));
   // IHDR width and height 60000 x 60000 with a fixed CRC.
   const uint8_t size[8] = {0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60};
   std::copy(size, size + 8, huge.begin() + 16);
   const uint32_t crc = static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), huge.data() + 12, 17));
   for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-  CPngSpec bad_index = Spec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 5}, {{1, 2, 3}, {4, 5, 6}});
+  CPngPicture bad_index = Picture(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 5}, {{1, 2, 3}, {4, 5, 6}});
   std::vector<uint8_t> not_png = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
       {"truncated", truncated},  {"corrupt", corrupt},
@@ -143,7 +143,7 @@ TEST(PngTest, SaveRoundTripsEveryFormatWithComments) {
 }
 
 TEST(PngTest, CommentsFailOnTruncationAndWrongSignature) {
-  CPngSpec with_text = Spec(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0});
+  CPngPicture with_text = Picture(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0});
   with_text.texts = {{"k", "v"}};
   std::vector<uint8_t> bytes = EncodePng(with_text);
   CPng::Comments read;

@@ -243,10 +243,10 @@ class GraphicsLuaTest : public LuaTest {
 };
 
 TEST_F(GraphicsLuaTest, SurfaceMethodsWorkThroughTheManager) {
-  CPngSpec spec = Spec(2, 2, PNG_COLOR_TYPE_RGB, 8, std::vector<uint8_t>(12, 5));
-  spec.texts = {{"Title", "first"}};
-  WriteBytes("a.png", EncodePng(spec));
-  WriteBytes("b.png", EncodePng(spec));
+  CPngPicture picture = Picture(2, 2, PNG_COLOR_TYPE_RGB, 8, std::vector<uint8_t>(12, 5));
+  picture.texts = {{"Title", "first"}};
+  WriteBytes("a.png", EncodePng(picture));
+  WriteBytes("b.png", EncodePng(picture));
   WriteBytes("broken.png", {137, 80, 78, 71});
   StartGraphics(1 << 20);
   CSurfaceManager& manager = *m_graphics->GetSurfaceManager();

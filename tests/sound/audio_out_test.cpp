@@ -69,9 +69,9 @@ int32_t Level(int32_t value, int32_t volume) {
 }
 
 TEST_F(AudioOutTest, FadesAndTheFinishEventAreHeardAtTheirFrames) {
-  WriteFile("bgm.wav", MakeWave(CWaveSpec{}, Constant16(44100 * 4, 10000, 10000)));
-  WriteFile("se.wav", MakeWave(CWaveSpec{}, Constant16(1000, 200, 200)));
-  WriteFile("mark.wav", MakeWave(CWaveSpec{}, Constant16(44100, 77, 77)));
+  WriteFile("bgm.wav", MakeWave(CWaveFormat{}, Constant16(44100 * 4, 10000, 10000)));
+  WriteFile("se.wav", MakeWave(CWaveFormat{}, Constant16(1000, 200, 200)));
+  WriteFile("mark.wav", MakeWave(CWaveFormat{}, Constant16(44100, 77, 77)));
   WriteGame(
       "[splay file=bgm time=1000 gain=500]"
       "[seplay id=a file=se buffer=100][setonsoundfinish id=a label=done][stop]\n"
@@ -106,7 +106,7 @@ TEST_F(AudioOutTest, FadesAndTheFinishEventAreHeardAtTheirFrames) {
 
 TEST_F(AudioOutTest, ShiftJisGameFindsItsSoundAndWritesTheRun) {
   // "効果音" in Shift_JIS in the script; the file name on disk in UTF-8.
-  WriteFile("効果音.wav", MakeWave(CWaveSpec{}, Constant16(44100, 321, 321)));
+  WriteFile("効果音.wav", MakeWave(CWaveFormat{}, Constant16(44100, 321, 321)));
   WriteGame("[seplay id=se file=\"\x8C\xF8\x89\xCA\x89\xB9\" loop=1][stop]\n", false);
   ASSERT_EQ(Run("--frames 3 '--audio-out=" + (m_dir / "out.wav").string() + "'"), 0)
       << ReadFile(m_dir / "err.txt");

@@ -51,11 +51,11 @@ TEST_F(DecodingTest, WaveFormatsDeliverTheirBytes) {
     std::string data;
     for (int i = 0; i < 1000 * c.channels * (c.bits / 8); ++i)
       data.push_back(static_cast<char>(i * 7));
-    CWaveSpec spec;
-    spec.channels = c.channels;
-    spec.bits = c.bits;
-    spec.rate = c.rate;
-    WriteFile("a.wav", MakeWave(spec, data));
+    CWaveFormat wave_format;
+    wave_format.channels = c.channels;
+    wave_format.bits = c.bits;
+    wave_format.rate = c.rate;
+    WriteFile("a.wav", MakeWave(wave_format, data));
     SoundPtr sound = LoadWave("a.wav");
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->GetChannels(), c.channels);
@@ -70,10 +70,10 @@ TEST_F(DecodingTest, WaveFormatsDeliverTheirBytes) {
 }
 
 TEST_F(DecodingTest, WaveSkipsChunksAroundFormatAndData) {
-  CWaveSpec spec;
-  spec.extra = {{"LIST", "INFOISFT\x03\0\0\0abc"}, {"fact", "xyz"}};
+  CWaveFormat wave_format;
+  wave_format.extra = {{"LIST", "INFOISFT\x03\0\0\0abc"}, {"fact", "xyz"}};
   const std::string data = Constant16(10, 1, -1);
-  WriteFile("list.wav", MakeWave(spec, data));
+  WriteFile("list.wav", MakeWave(wave_format, data));
   SoundPtr sound = LoadWave("list.wav");
   ASSERT_TRUE(sound);
   EXPECT_EQ(ReadAll(*sound), data);
@@ -83,35 +83,35 @@ TEST_F(DecodingTest, WaveRefusesWhatItCannotPlay) {
   const std::string data = Constant16(10, 5, 5);
   struct Case {
     const char* what;
-    CWaveSpec spec;
+    CWaveFormat wave_format;
   };
   std::vector<Case> cases;
   auto add = [&](const char* what, auto change) {
-    CWaveSpec spec;
-    change(spec);
-    cases.push_back({what, spec});
+    CWaveFormat wave_format;
+    change(wave_format);
+    cases.push_back({what, wave_format});
   };
-  add("floating point", [](CWaveSpec& s) {
+  add("floating point", [](CWaveFormat& s) {
     s.format = 3;
     s.bits = 32;
   });
-  add("compressed", [](CWaveSpec& s) { s.format = 2; });
-  add("extensible", [](CWaveSpec& s) { s.format = 0xFFFE; });
-  add("three channels", [](CWaveSpec& s) { s.channels = 3; });
-  add("no channels", [](CWaveSpec& s) { s.channels = 0; });
-  add("24 bits", [](CWaveSpec& s) { s.bits = 24; });
-  add("byte rate", [](CWaveSpec& s) { s.byte_rate = 1000; });
-  add("block align", [](CWaveSpec& s) { s.block_align = 3; });
-  add("zero rate", [](CWaveSpec& s) { s.rate = 0; });
+  add("compressed", [](CWaveFormat& s) { s.format = 2; });
+  add("extensible", [](CWaveFormat& s) { s.format = 0xFFFE; });
+  add("three channels", [](CWaveFormat& s) { s.channels = 3; });
+  add("no channels", [](CWaveFormat& s) { s.channels = 0; });
+  add("24 bits", [](CWaveFormat& s) { s.bits = 24; });
+  add("byte rate", [](CWaveFormat& s) { s.byte_rate = 1000; });
+  add("block align", [](CWaveFormat& s) { s.block_align = 3; });
+  add("zero rate", [](CWaveFormat& s) { s.rate = 0; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFile("bad.wav", MakeWave(c.spec, data));
+    WriteFile("bad.wav", MakeWave(c.wave_format, data));
     EXPECT_FALSE(LoadWave("bad.wav"));
   }
 }
 
 TEST_F(DecodingTest, TruncatedWaveHeadersAreRefusedAndShortDataIsCut) {
-  const std::string whole = MakeWave(CWaveSpec{}, Constant16(100, 7, 7));
+  const std::string whole = MakeWave(CWaveFormat{}, Constant16(100, 7, 7));
   // Every cut inside the header (44 bytes) fails to load.
   for (size_t cut = 0; cut < 44; ++cut) {
     WriteFile("cut.wav", whole.substr(0, cut));
@@ -124,17 +124,17 @@ TEST_F(DecodingTest, TruncatedWaveHeadersAreRefusedAndShortDataIsCut) {
   EXPECT_EQ(sound->GetDataSize(), 40);
   EXPECT_EQ(ReadAll(*sound).size(), 40u);
   // A chunk before "data" that claims more than the file: no data chunk.
-  CWaveSpec spec;
-  spec.extra = {{"LIST", "abcd"}};
-  std::string lying = MakeWave(spec, Constant16(4, 1, 1));
+  CWaveFormat wave_format;
+  wave_format.extra = {{"LIST", "abcd"}};
+  std::string lying = MakeWave(wave_format, Constant16(4, 1, 1));
   lying[40] = '\xFF';  // the LIST size's low byte...
   lying[43] = '\x7F';  // ...and its high byte
   WriteFile("lying.wav", lying);
   EXPECT_FALSE(LoadWave("lying.wav"));
   // A data size far beyond the file is cut to the file.
-  spec = CWaveSpec{};
-  spec.data_size_field = 0xFFFFFFF0u;
-  WriteFile("huge.wav", MakeWave(spec, Constant16(6, 2, 2)));
+  wave_format = CWaveFormat{};
+  wave_format.data_size_field = 0xFFFFFFF0u;
+  WriteFile("huge.wav", MakeWave(wave_format, Constant16(6, 2, 2)));
   sound = LoadWave("huge.wav");
   ASSERT_TRUE(sound);
   EXPECT_EQ(sound->GetDataSize(), 24);
@@ -143,8 +143,8 @@ TEST_F(DecodingTest, TruncatedWaveHeadersAreRefusedAndShortDataIsCut) {
 TEST_F(DecodingTest, IntroContinuesIntoLoopPartAndRewindStaysThere) {
   const std::string intro = Constant16(300, 1, 1);
   const std::string loop = Constant16(200, 2, 2);
-  WriteFile("bgm_a.wav", MakeWave(CWaveSpec{}, intro));
-  WriteFile("bgm_b.wav", MakeWave(CWaveSpec{}, loop));
+  WriteFile("bgm_a.wav", MakeWave(CWaveFormat{}, intro));
+  WriteFile("bgm_b.wav", MakeWave(CWaveFormat{}, loop));
   SoundPtr sound = LoadWave("bgm_a.wav");
   ASSERT_TRUE(sound);
   EXPECT_EQ(sound->GetDataSize(), 1200);
@@ -160,15 +160,15 @@ TEST_F(DecodingTest, IntroContinuesIntoLoopPartAndRewindStaysThere) {
   EXPECT_EQ(ReadAll(*sound), loop);
 
   // Without its "_b" file the intro is a sound of its own.
-  WriteFile("solo_a.wav", MakeWave(CWaveSpec{}, intro));
+  WriteFile("solo_a.wav", MakeWave(CWaveFormat{}, intro));
   sound = LoadWave("solo_a.wav");
   ASSERT_TRUE(sound);
   EXPECT_EQ(sound->GetLoopPartSize(), 0);
   EXPECT_EQ(ReadAll(*sound), intro);
   // A "_b" file of another format is not joined on.
-  CWaveSpec mono;
+  CWaveFormat mono;
   mono.channels = 1;
-  WriteFile("mixed_a.wav", MakeWave(CWaveSpec{}, intro));
+  WriteFile("mixed_a.wav", MakeWave(CWaveFormat{}, intro));
   WriteFile("mixed_b.wav", MakeWave(mono, loop));
   sound = LoadWave("mixed_a.wav");
   ASSERT_TRUE(sound);
@@ -185,14 +185,14 @@ TEST_F(DecodingTest, LoopPartNames) {
 }
 
 TEST_F(DecodingTest, LoadByNameTriesTheNameThenEachExtension) {
-  WriteFile("se1.wav", MakeWave(CWaveSpec{}, Constant16(10, 3, 3)));
-  WriteFile("se2.WAV", MakeWave(CWaveSpec{}, Constant16(10, 3, 3)));
+  WriteFile("se1.wav", MakeWave(CWaveFormat{}, Constant16(10, 3, 3)));
+  WriteFile("se2.WAV", MakeWave(CWaveFormat{}, Constant16(10, 3, 3)));
   EXPECT_TRUE(LoadByName("se1.wav"));
   EXPECT_TRUE(LoadByName("se1"));
   EXPECT_TRUE(LoadByName("se2"));
   EXPECT_FALSE(LoadByName("se3"));
   // A WAV named as Ogg loads by its content.
-  WriteFile("named.ogg", MakeWave(CWaveSpec{}, Constant16(10, 3, 3)));
+  WriteFile("named.ogg", MakeWave(CWaveFormat{}, Constant16(10, 3, 3)));
   SoundPtr sound = LoadByName("named.ogg");
   ASSERT_TRUE(sound);
   EXPECT_NE(dynamic_cast<CWave*>(sound.get()), nullptr);

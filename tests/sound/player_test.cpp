@@ -209,8 +209,8 @@ TEST_F(PlayerTest, LoopingStreamRepeatsWithoutAGap) {
 TEST_F(PlayerTest, IntroAndLoopPairLoopsAtTheSeam) {
   const std::string intro = Ramp(5000, 1);
   const std::string loop = Ramp(3000, 10001);
-  WriteFile("m_a.wav", MakeWave(CWaveSpec{}, intro));
-  WriteFile("m_b.wav", MakeWave(CWaveSpec{}, loop));
+  WriteFile("m_a.wav", MakeWave(CWaveFormat{}, intro));
+  WriteFile("m_b.wav", MakeWave(CWaveFormat{}, loop));
   for (const int32_t buffer : {100, -1}) {
     SCOPED_TRACE(buffer);
     SoundPtr sound;

@@ -19,7 +19,7 @@
 
 namespace velmora {
 
-struct CWaveSpec {
+struct CWaveFormat {
   uint16_t format = 1;
   uint16_t channels = 2;
   uint32_t rate = 44100;
@@ -36,26 +36,26 @@ inline void PutLE(std::string& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-// A WAV file of the spec holding the raw sample bytes `data`.
-inline std::string MakeWave(const CWaveSpec& spec, const std::string& data) {
-  const uint16_t block = static_cast<uint16_t>(spec.channels * (spec.bits / 8));
+// A WAV file of the wave_format holding the raw sample bytes `data`.
+inline std::string MakeWave(const CWaveFormat& wave_format, const std::string& data) {
+  const uint16_t block = static_cast<uint16_t>(wave_format.channels * (wave_format.bits / 8));
   std::string body = "WAVE";
   body += "fmt ";
   PutLE(body, 16, 4);
-  PutLE(body, spec.format, 2);
-  PutLE(body, spec.channels, 2);
-  PutLE(body, spec.rate, 4);
-  PutLE(body, spec.byte_rate ? spec.byte_rate : spec.rate * block, 4);
-  PutLE(body, spec.block_align ? spec.block_align : block, 2);
-  PutLE(body, spec.bits, 2);
-  for (const auto& [id, contents] : spec.extra) {
+  PutLE(body, wave_format.format, 2);
+  PutLE(body, wave_format.channels, 2);
+  PutLE(body, wave_format.rate, 4);
+  PutLE(body, wave_format.byte_rate ? wave_format.byte_rate : wave_format.rate * block, 4);
+  PutLE(body, wave_format.block_align ? wave_format.block_align : block, 2);
+  PutLE(body, wave_format.bits, 2);
+  for (const auto& [id, contents] : wave_format.extra) {
     body += id;
     PutLE(body, static_cast<uint32_t>(contents.size()), 4);
     body += contents;
     if (contents.size() % 2) body.push_back('\0');
   }
   body += "data";
-  PutLE(body, spec.data_size_field ? spec.data_size_field : static_cast<uint32_t>(data.size()), 4);
+  PutLE(body, wave_format.data_size_field ? wave_format.data_size_field : static_cast<uint32_t>(data.size()), 4);
   body += data;
   std::string file = "RIFF";
   PutLE(file, static_cast<uint32_t>(body.size()), 4);

@@ -24,8 +24,8 @@ class SoundManagerTest : public SoundTest {
     auto fader = std::make_shared<CTweenFader>([registry] { return registry; });
     m_music = std::make_unique<CSoundManager>(players, loaders, fader);
     m_effects = std::make_unique<CSoundManager>(players, loaders, fader);
-    WriteFile("long.wav", MakeWave(CWaveSpec{}, Constant16(44100 * 3, 1000, 1000)));
-    WriteFile("short.wav", MakeWave(CWaveSpec{}, Constant16(100, 1000, 1000)));
+    WriteFile("long.wav", MakeWave(CWaveFormat{}, Constant16(44100 * 3, 1000, 1000)));
+    WriteFile("short.wav", MakeWave(CWaveFormat{}, Constant16(100, 1000, 1000)));
   }
   void TearDown() override {
     m_music.reset();

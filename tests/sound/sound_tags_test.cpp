@@ -39,7 +39,7 @@ class SoundTagsTest : public EngineTest {
   }
   // A stereo WAV of `seconds` of constant samples.
   void WriteConstant(const std::string& name, double seconds, int16_t left, int16_t right) {
-    WriteFile(name, MakeWave(CWaveSpec{},
+    WriteFile(name, MakeWave(CWaveFormat{},
                              Constant16(static_cast<int32_t>(seconds * 44100), left, right)));
   }
   // One engine frame as the program runs it: the tweens, the update, then
@@ -234,8 +234,8 @@ TEST_F(SoundTagsTest, IntroAndLoopMusicLoopsAtTheRightSample) {
   std::vector<int16_t> intro, loop;
   for (int i = 0; i < 30000; ++i) intro.insert(intro.end(), {static_cast<int16_t>(i % 7000), 1});
   for (int i = 0; i < 20000; ++i) loop.insert(loop.end(), {static_cast<int16_t>(-(i % 5000)), 2});
-  WriteFile("m_a.wav", MakeWave(CWaveSpec{}, Samples16(intro)));
-  WriteFile("m_b.wav", MakeWave(CWaveSpec{}, Samples16(loop)));
+  WriteFile("m_a.wav", MakeWave(CWaveFormat{}, Samples16(intro)));
+  WriteFile("m_b.wav", MakeWave(CWaveFormat{}, Samples16(loop)));
   StartSound("[splay file=m_a.wav][stop]");
   Frames(250);  // 183,750 frames: the intro and seven passes of the loop
   for (size_t i = 0; i < 30000; ++i) ASSERT_EQ(m_audio->Left(i), intro[2 * i]) << i;

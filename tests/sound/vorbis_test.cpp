@@ -44,9 +44,9 @@ class VorbisTest : public SoundTest {
   }
   // Writes `pcm` as name.wav and encodes it to `ogg`.
   void MakeOgg(const std::string& ogg, const std::string& pcm, int32_t channels = 2) {
-    CWaveSpec spec;
-    spec.channels = static_cast<uint16_t>(channels);
-    WriteFile("source.wav", MakeWave(spec, pcm));
+    CWaveFormat wave_format;
+    wave_format.channels = static_cast<uint16_t>(channels);
+    WriteFile("source.wav", MakeWave(wave_format, pcm));
     ASSERT_TRUE(EncodeOgg("source.wav", ogg));
     std::filesystem::remove(m_dir / "source.wav");
   }
@@ -114,7 +114,7 @@ TEST_F(VorbisTest, ReadsFromAPack) {
 
 TEST_F(VorbisTest, OggComesBeforeWaveAndContentBeatsTheName) {
   MakeOgg("voice01.ogg", Sine(1000), 1);
-  WriteFile("voice01.wav", MakeWave(CWaveSpec{}, Constant16(10, 1, 1)));
+  WriteFile("voice01.wav", MakeWave(CWaveFormat{}, Constant16(10, 1, 1)));
   SoundPtr sound = Load("voice01");
   ASSERT_TRUE(sound);
   EXPECT_NE(dynamic_cast<CVorbis*>(sound.get()), nullptr);
