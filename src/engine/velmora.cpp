@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "storage/clock_time.h"
 #include "storage/encoding.h"
+#include "storage/pack_messages.h"
 #include "variables/velmora_variables.h"
 
 namespace velmora {
@@ -38,10 +39,21 @@ CVelmora::CVelmora(CEngineSettings settings, CEngineServices services)
   m_random.seed(m_services.host ? m_services.host->GetRandomSeed() : 0);
   m_current_block = std::make_shared<CScriptBlock>();
   m_lua = std::make_shared<CLua>(*this);
+  // A pack refused while the game runs (a damaged patch, a folder pack) is
+  // named in the game's log as well as where it was said before.
+  m_previous_pack_handler = SetPackMessageHandler([this](const TPackMessage& message) {
+    Log(1, "%s", ToScriptText(message.ToText()).c_str());
+    if (m_previous_pack_handler) {
+      m_previous_pack_handler(message);
+    } else {
+      WriteToStandardError(message);
+    }
+  });
   RegisterTags();
 }
 
 CVelmora::~CVelmora() {
+  SetPackMessageHandler(std::move(m_previous_pack_handler));
   m_lua.reset();
   m_scripts.Clear();
   if (m_services.debug) m_services.debug->SendExit();

@@ -31,6 +31,7 @@
 #include "engine/script_cache.h"
 #include "engine/wait_reason.h"
 #include "script/script_block.h"
+#include "storage/pack_messages.h"
 
 namespace velmora {
 
@@ -276,6 +277,8 @@ class CVelmora final : public IEngineContext {
   CEngineSettings m_settings;
   CEngineServices m_services;
   std::vector<std::shared_ptr<IEngineSubsystem>> m_subsystems;
+  // The pack-message handler this engine replaced, put back when it goes.
+  PackMessageHandler m_previous_pack_handler;
 
   // Owned objects, in the order the constructor creates them.
   std::shared_ptr<CVelmoraInput> m_input;

@@ -23,12 +23,12 @@ THandlerSlot& Slot() {
   return slot;
 }
 
+}  // namespace
+
 void WriteToStandardError(const TPackMessage& message) {
   const std::string line = "velmora: " + message.ToText() + "\n";
   std::fputs(line.c_str(), stderr);
 }
-
-}  // namespace
 
 std::string TPackMessage::ToText() const {
   std::string path = pack_path;

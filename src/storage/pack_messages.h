@@ -34,6 +34,9 @@ using PackMessageHandler = std::function<void(const TPackMessage&)>;
 // handler restores the default (standard error).
 PackMessageHandler SetPackMessageHandler(PackMessageHandler handler);
 
+// The default: one line on standard error.
+void WriteToStandardError(const TPackMessage& message);
+
 // Hands the gathered messages to the handler. The pack layer calls it after
 // every open and listing; call it with the archive lock released.
 void DeliverPackMessages();

@@ -123,3 +123,18 @@ TEST_F(EngineTest, UnknownWaitReasonEndsTheFrameWithoutRunning) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(EngineTest, ARefusedFolderPackIsNamedInTheGameLog) {
+  // A folder pack that is not a pack at all: the name below it is not found,
+  // and the log says which pack was refused and why.
+  WriteFile("broken.pfs", std::string(64, '\x7F'));
+  Start("[call file=\"broken\\\\story.iet\"]\n", 2);
+  RunFrames(2);
+  EXPECT_TRUE(Logged("broken.pfs was not loaded")) << ::testing::PrintToString(m_host->lines);
+}
+
+}  // namespace
+}  // namespace velmora
