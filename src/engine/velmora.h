@@ -35,25 +35,12 @@
 
 namespace velmora {
 
-class CFileFactory;
+// The service facades are declared in engine_services.h.
 class CIni;
 class CVelmoraVariables;
 class CVelmoraInput;
 class CVelmoraKeyConfig;
-class IInputDevice;
 class CLua;
-class IClipboard;
-class IFontCacheService;
-class ISurfaceService;
-class ITouchService;
-class IMessageText;
-class ISaveService;
-class ISoundService;
-class IStageService;
-class IBacklogService;
-class IHttpService;
-class IDebugService;
-class ISaveTransfer;
 
 class CVelmora final : public IEngineContext {
  public:
