@@ -18,6 +18,22 @@ namespace velmora {
 
 namespace {
 
+// Whether every chunk up to IEND lies inside the data. A chunk that claims
+// more bytes than the file holds would make the decoder allocate its length
+// before finding out, so such a file is refused before decoding.
+bool ChunksFitTheData(const uint8_t* data, size_t size) {
+  size_t position = 8;
+  while (size - position >= 12) {
+    const size_t length = (size_t{data[position]} << 24) | (size_t{data[position + 1]} << 16) |
+                          (size_t{data[position + 2]} << 8) | data[position + 3];
+    if (length > size - position - 12) return false;
+    const bool end = std::memcmp(data + position + 4, "IEND", 4) == 0;
+    position += 12 + length;
+    if (end) return true;
+  }
+  return false;
+}
+
 constexpr uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 constexpr size_t kWriteBufferSize = 102400;
 
@@ -191,6 +207,9 @@ bool CPng::Load(ISurface& surface, CFile& file, std::string* error) {
 bool CPng::Decode(ISurface& surface, const uint8_t* data, size_t size, std::string* error) {
   if (size < 16 || std::memcmp(data, kSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0) {
     return LoadFailed(error, "PNG: not a PNG file");
+  }
+  if (!ChunksFitTheData(data, size)) {
+    return LoadFailed(error, "PNG: a chunk runs past the end of the file");
   }
   CPngIo io;
   io.data = data;

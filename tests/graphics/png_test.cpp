@@ -102,7 +102,13 @@ TEST(PngTest, BadFilesFailWithAReason) {
   for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
   CPngPicture bad_index = Picture(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 5}, {{1, 2, 3}, {4, 5, 6}});
   std::vector<uint8_t> not_png = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  // A text chunk after IHDR claiming 2 GB: refused before anything is
+  // allocated for it.
+  std::vector<uint8_t> long_chunk(file.begin(), file.begin() + 33);
+  const uint8_t text_head[] = {0x76, 0x00, 0x00, 0x0A, 't', 'E', 'X', 't', 'T', 'i', 't', 'l', 'e', 0};
+  long_chunk.insert(long_chunk.end(), std::begin(text_head), std::end(text_head));
   const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
+      {"chunk longer than the file", long_chunk},
       {"truncated", truncated},  {"corrupt", corrupt},
       {"huge", huge},            {"palette index", EncodePng(bad_index)},
       {"not png", not_png},      {"empty", {}},
