@@ -23,19 +23,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A 64 x 48 game with an empty layer tree in a headless window of the given
+// client size.
+struct CStageFixture {
+  CStageFixture(int32_t client_width, int32_t client_height, int32_t power_saving) {
+    CWindowPlacement placement;
+    placement.clientWidth = client_width;
+    placement.clientHeight = client_height;
+    EXPECT_FALSE(window.Create(placement, "stage"));
+    CStageSettings settings;
+    settings.width = 64;
+    settings.height = 48;
+    settings.power_saving = power_saving;
+    stage = std::make_unique<CStage>(renderer, tree, &window, settings);
+  }
+  std::shared_ptr<CSoftwareRenderer> renderer = std::make_shared<CSoftwareRenderer>();
+  std::shared_ptr<CLayerTree> tree = std::make_shared<CLayerTree>(renderer, nullptr, nullptr);
+  CHeadlessWindow window{640, 480};
+  std::unique_ptr<CStage> stage;
+};
+
 TEST(Stage, DrawsOnlyOnChangeInPowerSavingMode) {
-  auto renderer = std::make_shared<CSoftwareRenderer>();
-  auto tree = std::make_shared<CLayerTree>(renderer, nullptr, nullptr);
-  CHeadlessWindow window(640, 480);
-  CWindowPlacement placement;
-  placement.clientWidth = 64;
-  placement.clientHeight = 48;
-  ASSERT_FALSE(window.Create(placement, "stage"));
-  CStageSettings settings;
-  settings.width = 64;
-  settings.height = 48;
-  settings.power_saving = 1;
-  CStage stage(renderer, tree, &window, settings);
+  CStageFixture fixture(64, 48, 1);
+  CStage& stage = *fixture.stage;
+  CHeadlessWindow& window = fixture.window;
 
   // The first two frames are cleared and drawn whatever they hold.
   EXPECT_TRUE(stage.RenderFrame());
@@ -60,17 +71,8 @@ TEST(Stage, DrawsOnlyOnChangeInPowerSavingMode) {
 }
 
 TEST(Stage, FitsTheGameIntoALargerWindowAndMapsThePointer) {
-  auto renderer = std::make_shared<CSoftwareRenderer>();
-  auto tree = std::make_shared<CLayerTree>(renderer, nullptr, nullptr);
-  CHeadlessWindow window(640, 480);
-  CWindowPlacement placement;
-  placement.clientWidth = 160;
-  placement.clientHeight = 96;
-  ASSERT_FALSE(window.Create(placement, "stage"));
-  CStageSettings settings;
-  settings.width = 64;
-  settings.height = 48;
-  CStage stage(renderer, tree, &window, settings);
+  CStageFixture fixture(160, 96, 0);
+  CStage& stage = *fixture.stage;
   float scale = 0, x = 0, y = 0;
   stage.SetPointerMapping([&](float s, float ox, float oy) {
     scale = s;
