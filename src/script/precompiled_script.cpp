@@ -40,10 +40,17 @@ class CRecordReader {
     if (!ReadInt(length, what)) return false;
     if (length < 0 || static_cast<size_t>(length) >= Left()) return Fail(what);
     const char* bytes = m_bytes.data() + m_position;
-    // Taken up to the first zero byte, which the length promises at its end.
-    const void* zero = std::memchr(bytes, 0, static_cast<size_t>(length));
-    out = std::string_view(bytes, zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes)
-                                       : static_cast<size_t>(length));
+    // Taken up to the first zero byte, which the length promises at its end;
+    // most strings are short enough that a plain loop beats a library call.
+    size_t taken = 0;
+    if (length <= 32) {
+      while (taken < static_cast<size_t>(length) && bytes[taken] != '\0') ++taken;
+    } else {
+      const void* zero = std::memchr(bytes, 0, static_cast<size_t>(length));
+      taken = zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes)
+                   : static_cast<size_t>(length);
+    }
+    out = std::string_view(bytes, taken);
     m_position += static_cast<size_t>(length) + 1;
     return true;
   }

@@ -67,9 +67,10 @@ class CScriptBlockArena {
   };
 
   TStore& Store() {
-    if (!m_store) m_store = std::make_shared<TStore>(m_expected);
+    if (!m_store) [[unlikely]] CreateStore();
     return *m_store;
   }
+  void CreateStore() { m_store = std::make_shared<TStore>(m_expected); }
 
   template <class... Args>
   CScriptBlock* New(Args&&... args) {

@@ -204,7 +204,7 @@ std::string_view CScriptParser::ReadToken(const TByteSet& delimiters) {
 
 void CScriptParser::Parse() {
   while (m_cursor < m_end) {
-    SkipBlanks(false, false);
+    Skip(false, false);
     if (m_cursor >= m_end) break;
     const unsigned char c = static_cast<unsigned char>(*m_cursor);
     if (m_immediate.Has(c)) {
@@ -295,7 +295,7 @@ size_t SortParameters(std::vector<TTagParameter>& pairs) {
 void CScriptParser::ParseTag(char open) {
   const char close = m_closing_brackets[static_cast<unsigned char>(open)];
   ResetScratch();
-  SkipBlanks(true, false);
+  Skip(true, false);
   const std::string_view name = ReadToken(kTagNameDelimiters);
   if (m_cursor < m_end && *m_cursor == close) {
     ++m_cursor;
@@ -306,7 +306,7 @@ void CScriptParser::ParseTag(char open) {
   std::vector<TTagParameter>& pairs = m_pairs;
   pairs.clear();
   int32_t position = 0;
-  SkipBlanks(true, true);
+  Skip(true, true);
   while (m_cursor < m_end) {
     if (*m_cursor == close) {
       ++m_cursor;
@@ -317,11 +317,11 @@ void CScriptParser::ParseTag(char open) {
     }
     const char* const before = m_cursor;
     const std::string_view key = ReadToken(kKeyDelimiters);
-    SkipBlanks(true, true);
+    Skip(true, true);
     if (m_cursor < m_end && *m_cursor == '=') {
       ++m_cursor;
       m_line_start = 0;
-      SkipBlanks(true, true);
+      Skip(true, true);
       std::string_view value;
       if (m_cursor < m_end && *m_cursor == '"') {
         ++m_cursor;
@@ -336,7 +336,7 @@ void CScriptParser::ParseTag(char open) {
     } else if (m_cursor == before) {
       ++m_cursor;  // never stand still on a byte no rule takes
     }
-    SkipBlanks(true, true);
+    Skip(true, true);
   }
   // The text ended before the closing bracket: no tag.
 }
@@ -345,14 +345,14 @@ void CScriptParser::ParseLineCommand(char prefix) {
   ResetScratch();
   std::vector<std::string_view>& arguments = m_arguments;
   arguments.clear();
-  SkipBlanks(true, false);
+  Skip(true, false);
   const std::string_view name = ReadToken(kCommandNameDelimiters);
   if (m_cursor < m_end && *m_cursor == '\n') {
     ++m_cursor;
     ++m_line;
     ++m_line_start;
   } else {
-    SkipBlanks(true, false);
+    Skip(true, false);
     // Trailing blanks alone are no argument.
     if (m_cursor < m_end && *m_cursor != '\n') {
       while (true) {

@@ -112,6 +112,13 @@ class CScriptParser {
   // nor stops (multi-byte characters taken whole).
   const char* ScanPlain(const TByteSet& delimiters, const TByteSet& stops) const;
   std::string_view Read(const TByteSet& delimiters, bool token);
+  // SkipBlanks, called only when the byte at the cursor can begin something
+  // it skips (most constructs follow each other without blanks).
+  bool Skip(bool spaces, bool newlines) {
+    return m_cursor < m_end && kMaySkip.Has(static_cast<unsigned char>(*m_cursor)) &&
+           SkipBlanks(spaces, newlines);
+  }
+  static constexpr TByteSet kMaySkip{"\t\r \n;/"};
   // Appends the character at the cursor to `out` and consumes it.
   void TakeCharacter(std::string& out);
   void TakeEscaped(std::string& out);
