@@ -99,6 +99,8 @@ class IEngineContext {
   // Skipping of any kind (command skip, control skip, debug skip).
   virtual bool IsSkipping() const = 0;
   virtual bool IsAutoMode() const = 0;
+  // The avoid state (a cover picture over the game): no layer event fires.
+  virtual bool IsAvoiding() const = 0;
   // The frame clock in milliseconds (the virtual clock in headless runs).
   virtual uint32_t GetNow() const = 0;
   // The wall clock in Unix seconds: the system's, or in headless runs the

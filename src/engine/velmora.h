@@ -151,6 +151,7 @@ class CVelmora final : public IEngineContext {
   void SwitchControlSkip(bool on);
   void SwitchAvoid(bool on);
   bool IsAutoMode() const override { return m_auto_mode; }
+  bool IsAvoiding() const override { return m_modes.avoid; }
   bool IsCommandSkip() const { return m_command_skip; }
   bool IsControlSkip() const { return m_control_skip; }
 

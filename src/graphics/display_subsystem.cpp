@@ -73,6 +73,8 @@ void CDisplaySubsystem::Attach(IEngineContext& engine, CEngineServices& services
       std::make_shared<CDisplayStageService>(m_layers->GetTree(), m_stage, m_window);
   services.screen = m_stage;
   m_layers->Attach(engine, services);
+  // Picture layers react to the pointer through the tree's interaction.
+  m_graphics->GetRenderer()->SetInteraction(m_layers->GetTree()->GetInteraction());
   // flip: what the layer tags changed on the edit pages is shown at once.
   std::weak_ptr<CStage> stage = m_stage;
   engine.RegisterTag("flip", [stage](const CScriptBlock&, bool) {
