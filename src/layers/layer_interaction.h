@@ -42,13 +42,18 @@ class CLayerInteraction {
     m_sampler = std::move(sampler);
     m_sampled = false;
   }
-  // The frame's sample, read on first use after each update pass.
+  // The frame's sample, read on first use in each update pass (and once
+  // after it).
   const CPointerSample& Pointer();
 
-  // Update pass bracket: handlers fired in between are held and run, in
-  // firing order, by EndPass, which then clears the per-frame marks and lets
-  // the next frame read the pointer again.
-  void BeginPass() { m_in_pass = true; }
+  // Update pass bracket: the pointer is read afresh for the pass; handlers
+  // fired in between are held and run, in firing order, by EndPass, which
+  // then clears the per-frame marks. A read after the pass (a drag started
+  // by the script) reads the pointer again too.
+  void BeginPass() {
+    m_in_pass = true;
+    m_sampled = false;
+  }
   void EndPass();
   // Runs the handler now, or at the end of the running update pass.
   void Fire(const LayerEventHandler& handler);
