@@ -267,11 +267,11 @@ TEST_P(LayerEventsProgramTest, DragsFollowThePointerWithinTheDragArea) {
 
 TEST_P(LayerEventsProgramTest, AnEventWhileHiddenRunsWhenTheHideEnds) {
   // The pointer enters the button while the message windows are hidden
-  // (space at the click wait). The rollover is held back; the key that
-  // ends the hide runs it, and its jump ends the click wait the script has
+  // (space at the click wait). The rollover is held back; space again ends
+  // the hide and runs it, and its jump ends the click wait the script has
   // gone back to. Fired at once, the jump would have been left waiting.
   const auto vars = Run(
-      "[var name=f.over data=0][var name=f.after data=0]\n"
+      "[var name=f.over data=0][var name=f.after data=0][hide]\n"
       "[lyc id=\"" + std::string(kButtonName) + "\" width=\"40\" height=\"20\" color=\"ff0000\"]\n"
       "[lyprop id=\"" + std::string(kButtonName) + "\" left=\"100\" top=\"100\"]\n"
       "[flip]\n"
@@ -280,7 +280,7 @@ TEST_P(LayerEventsProgramTest, AnEventWhileHiddenRunsWhenTheHideEnds) {
       "[var name=f.after data=1]\n"
       "[jump label=\"idle\"]\n"
       "*over\n[var name=f.over data=1][jump label=\"idle\"]\n",
-      "5 move 10 10\n10 key space\n20 move 110 110\n30 key x\n", 50);
+      "5 move 10 10\n10 key space\n20 move 110 110\n30 key space\n", 50);
   EXPECT_EQ(vars.at("f.over"), "1") << m_log;
   EXPECT_EQ(vars.at("f.after"), "0") << m_log;
 }
