@@ -101,6 +101,8 @@ class IEngineContext {
   virtual bool IsAutoMode() const = 0;
   // The avoid state (a cover picture over the game): no layer event fires.
   virtual bool IsAvoiding() const = 0;
+  // Racing to a block the debugger chose (a kind of skipping).
+  virtual bool IsDebugSkipping() const = 0;
   // The frame clock in milliseconds (the virtual clock in headless runs).
   virtual uint32_t GetNow() const = 0;
   // The wall clock in Unix seconds: the system's, or in headless runs the

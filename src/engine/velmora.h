@@ -152,6 +152,7 @@ class CVelmora final : public IEngineContext {
   void SwitchAvoid(bool on);
   bool IsAutoMode() const override { return m_auto_mode; }
   bool IsAvoiding() const override { return m_modes.avoid; }
+  bool IsDebugSkipping() const override { return m_modes.debug_skip_target != 0; }
   bool IsCommandSkip() const { return m_command_skip; }
   bool IsControlSkip() const { return m_control_skip; }
 

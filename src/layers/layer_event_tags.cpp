@@ -156,7 +156,8 @@ void CLayerEventTags::Edit(const CScriptBlock& block, bool replaying) {
   const std::string error = velmora->EditPixels(block.GetParameters());
   if (!error.empty()) {
     m_engine.ReportTagErrorText(1, block, error);
-    return;
+    // While racing to a debugger's target the tag is recorded even so.
+    if (!m_engine.IsDebugSkipping()) return;
   }
   if (!replaying) m_tree.GetHistory().Append(id, block);
 }
