@@ -134,6 +134,10 @@ class CVelmora final : public IEngineContext {
   const CScriptCache& GetScripts() const { return m_scripts; }
   ScriptBlockPtr GetCurrentBlock() const { return m_current_block; }
   void EnqueueTag(ScriptBlockPtr block) { m_caret.reserved.push_back(std::move(block)); }
+  void QueueNext(std::vector<ScriptBlockPtr> blocks) override {
+    m_caret.reserved.insert(m_caret.reserved.begin(), blocks.begin(), blocks.end());
+  }
+  uint32_t NextRandom() override { return m_random(); }
   void Defer(DeferredCall call) override { m_deferred_calls.push_back(std::move(call)); }
   std::vector<std::string>& GetMacroFiles() { return m_macro_files; }
 
