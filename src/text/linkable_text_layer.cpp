@@ -273,6 +273,14 @@ void CLinkableTextLayer::CLinkableOneChar::OnRender(const CMatrix2D& world_matri
 
 // --- COneLink -----------------------------------------------------------------
 
+void CLinkableTextLayer::COneLink::AddChar(const std::shared_ptr<CLinkableOneChar>& character) {
+  // Placed again means placed lately: look from the end.
+  for (auto it = m_chars.rbegin(); it != m_chars.rend(); ++it) {
+    if (it->lock() == character) return;
+  }
+  m_chars.push_back(character);
+}
+
 void CLinkableTextLayer::COneLink::Poll() {
   bool clicked = false;
   bool hovered = false;

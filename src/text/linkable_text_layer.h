@@ -145,9 +145,8 @@ class CLinkableTextLayer::COneLink {
   // disabling every link of the layer); otherwise hovering starts or ends.
   virtual void Poll();
 
-  void AddChar(const std::shared_ptr<CLinkableOneChar>& character) {
-    m_chars.push_back(character);
-  }
+  // Adds a character once (a block placed again after a wrap comes back).
+  void AddChar(const std::shared_ptr<CLinkableOneChar>& character);
   const std::vector<std::weak_ptr<CLinkableOneChar>>& GetChars() const { return m_chars; }
   bool IsHovered() const { return m_hovered; }
 
