@@ -136,6 +136,11 @@ class CVelmora final : public IEngineContext {
   const CScriptCache& GetScripts() const { return m_scripts; }
   ScriptBlockPtr GetCurrentBlock() const { return m_current_block; }
   void EnqueueTag(ScriptBlockPtr block) { m_caret.reserved.push_back(std::move(block)); }
+  void QueueNext(std::vector<ScriptBlockPtr> blocks) override {
+    m_caret.reserved.insert(m_caret.reserved.begin(), blocks.begin(), blocks.end());
+  }
+  bool IsDebugSkipping() const override { return m_modes.debug_skip_target != 0; }
+  uint32_t NextRandom() override { return m_random(); }
   void Defer(DeferredCall call) override { m_deferred_calls.push_back(std::move(call)); }
   std::vector<std::string>& GetMacroFiles() { return m_macro_files; }
 

@@ -85,12 +85,13 @@ void CBackLog::Clear() {
   m_pages.Clear();
 }
 
-TextTweenList* CBackLog::FindEffects(std::string_view type) {
-  if (type == "backlog_down_in") return &m_effects[kBacklogDownIn];
-  if (type == "backlog_down_out") return &m_effects[kBacklogDownOut];
-  if (type == "backlog_up_in") return &m_effects[kBacklogUpIn];
-  if (type == "backlog_up_out") return &m_effects[kBacklogUpOut];
-  return nullptr;
+TextTweenList& CBackLog::GetEffects(int32_t which) {
+  static constexpr std::string_view kNames[4] = {"backlog_down_in", "backlog_down_out",
+                                                 "backlog_up_in", "backlog_up_out"};
+  if (m_host.effects) {
+    if (TextTweenList* list = m_host.effects(kNames[which])) return *list;
+  }
+  return m_effects[which];
 }
 
 // --- replay ---------------------------------------------------------------------
@@ -171,7 +172,7 @@ bool CBackLog::OpenPaged(std::shared_ptr<CLinkableTextLayer> layer) {
   m_paged = static_cast<int32_t>(m_pages.GetCount()) - 1;
   m_display->SetProperty(*m_display_property);
   Replay(static_cast<size_t>(m_paged), *m_display);
-  m_display->ShowText(m_effects[kBacklogDownIn], true);
+  m_display->ShowText(GetEffects(kBacklogDownIn), true);
   return false;
 }
 
@@ -180,26 +181,26 @@ bool CBackLog::TurnPage(bool older, bool allow_forward) {
   const auto count = static_cast<int32_t>(m_pages.GetCount());
   if (older) {
     if (m_paged <= 0) return false;
-    m_display->ClearText(m_effects[kBacklogDownOut]);
+    m_display->ClearText(GetEffects(kBacklogDownOut));
     --m_paged;
     m_display->SetProperty(*m_display_property);
     Replay(static_cast<size_t>(m_paged), *m_display, false);
-    m_display->ShowText(m_effects[kBacklogDownIn], true);
+    m_display->ShowText(GetEffects(kBacklogDownIn), true);
     return false;
   }
   if (!allow_forward) return false;
   if (m_paged >= count - 1) return true;
-  m_display->ClearText(m_effects[kBacklogUpOut]);
+  m_display->ClearText(GetEffects(kBacklogUpOut));
   ++m_paged;
   m_display->SetProperty(*m_display_property);
   Replay(static_cast<size_t>(m_paged), *m_display, false);
-  m_display->ShowText(m_effects[kBacklogUpIn], true);
+  m_display->ShowText(GetEffects(kBacklogUpIn), true);
   return false;
 }
 
 void CBackLog::ClosePaged() {
   if (!m_display) return;
-  m_display->ClearText(m_effects[kBacklogUpOut]);
+  m_display->ClearText(GetEffects(kBacklogUpOut));
   if (m_display_property) m_display->SetProperty(*m_display_property);
   m_display.reset();
   m_display_property.reset();
@@ -208,10 +209,11 @@ void CBackLog::ClosePaged() {
 
 // --- scroll mode ----------------------------------------------------------------
 
-void CBackLog::SetMargins(float top, float middle, float bottom) {
-  m_margin_top = top;
-  m_margin_middle = middle;
-  m_margin_bottom = bottom;
+void CBackLog::SetMargins(std::optional<float> top, std::optional<float> middle,
+                          std::optional<float> bottom) {
+  if (top) m_margin_top = *top;
+  if (middle) m_margin_middle = *middle;
+  if (bottom) m_margin_bottom = *bottom;
 }
 
 void CBackLog::ResetScroll() {
@@ -334,10 +336,10 @@ void CBackLog::OnRender(const CMatrix2D& world_matrix, float alpha, uint32_t cha
 
 void CBackLog::Serialize(CSerializer& serializer) const {
   serializer.WriteObject(kPagesKey, m_pages);
-  WriteEffects(serializer, kDownInKey, m_effects[kBacklogDownIn]);
-  WriteEffects(serializer, kDownOutKey, m_effects[kBacklogDownOut]);
-  WriteEffects(serializer, kUpInKey, m_effects[kBacklogUpIn]);
-  WriteEffects(serializer, kUpOutKey, m_effects[kBacklogUpOut]);
+  WriteEffects(serializer, kDownInKey, GetEffects(kBacklogDownIn));
+  WriteEffects(serializer, kDownOutKey, GetEffects(kBacklogDownOut));
+  WriteEffects(serializer, kUpInKey, GetEffects(kBacklogUpIn));
+  WriteEffects(serializer, kUpOutKey, GetEffects(kBacklogUpOut));
 }
 
 void CBackLog::Deserialize(CSerializer& serializer) {
@@ -347,10 +349,10 @@ void CBackLog::Deserialize(CSerializer& serializer) {
     m_pages.Read(serializer);
     serializer.EndReadObject();
   }
-  ReadEffects(serializer, kDownInKey, m_effects[kBacklogDownIn]);
-  ReadEffects(serializer, kDownOutKey, m_effects[kBacklogDownOut]);
-  ReadEffects(serializer, kUpInKey, m_effects[kBacklogUpIn]);
-  ReadEffects(serializer, kUpOutKey, m_effects[kBacklogUpOut]);
+  ReadEffects(serializer, kDownInKey, GetEffects(kBacklogDownIn));
+  ReadEffects(serializer, kDownOutKey, GetEffects(kBacklogDownOut));
+  ReadEffects(serializer, kUpInKey, GetEffects(kBacklogUpIn));
+  ReadEffects(serializer, kUpOutKey, GetEffects(kBacklogUpOut));
 }
 
 }  // namespace velmora

@@ -38,6 +38,9 @@ struct CBacklogHost {
   std::function<void(const CScriptBlock& block)> play_voice;
   // The visible area (the game screen) for the scrolling display.
   std::function<std::pair<float, float>()> screen_size;
+  // Where the effect lists of a scetween type name live (the backlog keeps
+  // its own when this is empty or answers nullptr).
+  std::function<TextTweenList*(std::string_view type)> effects;
 };
 
 // The backlog's own text effects.
@@ -64,9 +67,10 @@ class CBackLog final : public CDisplayObject, public ISerializable {
   const CBacklogPages& GetPages() const { return m_pages; }
 
   // "backlog_down_in", "backlog_down_out", "backlog_up_in", "backlog_up_out".
-  TextTweenList& GetEffects(int32_t which) { return m_effects[which]; }
-  // The list of a scetween type name; nullptr for other names.
-  TextTweenList* FindEffects(std::string_view type);
+  TextTweenList& GetEffects(int32_t which);
+  const TextTweenList& GetEffects(int32_t which) const {
+    return const_cast<CBackLog*>(this)->GetEffects(which);
+  }
 
   // --- replay --------------------------------------------------------------------
   // Replays page `index` into `layer` (cleared first when `clear`) and lays
@@ -85,7 +89,9 @@ class CBackLog final : public CDisplayObject, public ISerializable {
   int32_t GetPagedIndex() const { return m_display ? m_paged : -1; }
 
   // --- scroll mode ---------------------------------------------------------------
-  void SetMargins(float top, float middle, float bottom);
+  // Margins of the scrolling column; a margin not given keeps its value.
+  void SetMargins(std::optional<float> top, std::optional<float> middle,
+                  std::optional<float> bottom);
   int32_t GetDisplayedMin() const { return m_displayed_min; }
   int32_t GetDisplayedMax() const { return m_displayed_max; }
   float GetScrollMax() const { return m_scroll_max; }

@@ -152,6 +152,9 @@ class CTextLayer : public CDisplayObject {
   size_t CharLength(std::string_view text) const;
   // Finishes every running appear effect (final values).
   void FinishAppearTweens();
+  // Selects a face of the current style on the glyph renderer as blocks
+  // do; true when no font source accepts it.
+  bool SelectFont(const std::string& face, int32_t size);
 
  protected:
   void OnUpdate(const CMatrix2D& world_matrix, float alpha, uint32_t change_bits) override;
@@ -199,7 +202,6 @@ class CTextLayer : public CDisplayObject {
   uint32_t m_failed_style = 0;
 
  private:
-  bool SelectFont(const std::string& face, int32_t size);
   void AddChars(CTextOneBlock& block, std::string_view text, bool is_ruby);
   void StartEffects(const std::vector<std::shared_ptr<COneLine>>& lines, int32_t first_index,
                     const TextTweenList& effects, std::set<int32_t>& ids);

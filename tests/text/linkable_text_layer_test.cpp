@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "text_fixture.h"
+#include "link_fixture.h"
 
 namespace velmora {
 namespace {
@@ -41,12 +41,9 @@ TPointF CentreOf(const CLinkChar& c) {
   return c.GetWorldMatrix().Apply(c.GetAdvance() / 2, c.GetHeight() / 2);
 }
 
-class LinkTest : public TextLayerTest {
+class LinkTest : public LinkLayerTest {
  protected:
-  void SetUp() override {
-    TextLayerTest::SetUp();
-    m_layer = MakeLayer();
-  }
+  void SetUp() override { m_layer = MakeLayer(); }
   CLinkableTextLayer::Action Count(int& counter) {
     return [&counter] { ++counter; };
   }
@@ -189,7 +186,7 @@ TEST_F(LinkTest, APulseRisesWhileHoveredAndSettlesAtZeroAfterwards) {
   for (uint32_t t = 2300; t <= 3200; t += 100) Frame(*m_layer, t);
   for (const auto& c : chars) {
     EXPECT_EQ(c->GetOverlay()->GetAlpha(), 0.0f);
-    EXPECT_FALSE(m_animation->registry.Contains(c->GetHoverState()));
+    EXPECT_FALSE(m_animation->GetTweens().Contains(c->GetHoverState()));
   }
 }
 
