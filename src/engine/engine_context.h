@@ -126,6 +126,11 @@ class IEngineContext {
   virtual const std::string& GetSaveFolder() const = 0;
   // The script file being executed (the default file of links and events).
   virtual const std::string& GetCurrentFile() const = 0;
+  // The block that runs next at the current position (a queued block
+  // first); nullptr when there is none.
+  virtual const CScriptBlock* GetNextBlock() = 0;
+  // Whether the player may open the backlog (the backlog tag's "allow").
+  virtual void SetBacklogAllowed(bool allowed) = 0;
 };
 
 class IEngineSubsystem {

@@ -117,6 +117,8 @@ class CVelmora final : public IEngineContext {
   // EnterCall; false (nothing pushed) when the file or label is missing.
   bool Call(std::string_view file, std::string_view label);
   const std::string& GetCurrentFile() const override { return m_caret.file; }
+  const CScriptBlock* GetNextBlock() override;
+  void SetBacklogAllowed(bool allowed) override { m_modes.backlog_allowed = allowed; }
   int32_t GetPosition() const { return m_caret.index; }
   void SetPosition(int32_t position) { m_caret.index = position; }
   // The current position record and the saved ones, bottom first.
