@@ -249,6 +249,15 @@ CCanvas Button(const std::string& label, bool hover) {
   return canvas;
 }
 
+// A small label shown while auto mode is on.
+CCanvas Indicator(const std::string& label) {
+  CCanvas canvas(100, 32);
+  canvas.Fill(RoundedRect(1, 1, 98, 30, 10), Rgb(0x141838, 0.75f));
+  const float scale = 3;
+  canvas.Text(label, (100 - CCanvas::TextWidth(label, scale)) / 2, 6, scale, Rgb(0xFFE27A));
+  return canvas;
+}
+
 // Frame `frame` of 8 of the click-wait glyph: a triangle bobbing down and up.
 CCanvas Glyph(int frame) {
   CCanvas canvas(24, 24);
@@ -280,6 +289,7 @@ std::string WritePictures(const std::string& folder) {
     writer.Save(std::string(button.name) + ".png", Button(button.label, false), false);
     writer.Save(std::string(button.name) + "_on.png", Button(button.label, true), false);
   }
+  writer.Save("ind_auto.png", Indicator("AUTO"), false);
   for (int frame = 0; frame < 8; ++frame) {
     writer.Save("glyph_" + std::to_string(frame) + ".png", Glyph(frame), false);
   }
