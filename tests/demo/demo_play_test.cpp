@@ -151,7 +151,7 @@ TEST(DemoPlay, ThePackGivesTheSamePicturesAsTheFolder) {
 }
 
 // Shift_JIS is what most games are written in: the demo converted to it
-// (scripts and settings; the pictures and sounds are the same files) plays
+// (scripts, Lua and settings; the pictures and sounds are the same files) plays
 // the same.
 TEST(DemoPlay, TheDemoInShiftJisGivesTheSamePictures) {
   CScratch scratch("sjis");
@@ -161,7 +161,7 @@ TEST(DemoPlay, TheDemoInShiftJisGivesTheSamePictures) {
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file()) continue;
     std::string bytes = ReadText(entry.path());
-    if (name.ends_with(".iet") || name.ends_with(".ini")) {
+    if (name.ends_with(".iet") || name.ends_with(".ini") || name.ends_with(".lua")) {
       bytes = Utf8ToShiftJis(bytes);
       if (name == "system.ini") {
         const size_t at = bytes.find("CHARSET=UTF-8");
