@@ -108,6 +108,21 @@ TEST(DemoTraceLines, TellTracesFromMessages) {
   for (const auto& c : cases) EXPECT_EQ(IsTrace(c.line), c.trace) << c.line;
 }
 
+// The linter finds no parse messages in the demo's scripts, read from the
+// folder and from the pack: its line tag is configured by tag.ini, its
+// control structures pair up.
+TEST(DemoScripts, PassTheLinterFromTheFolderAndThePack) {
+  for (const fs::path& game : {kGame, kPack}) {
+    SCOPED_TRACE(game.string());
+    CScratch scratch("lint");
+    const fs::path out = scratch.Path() / "out.txt";
+    EXPECT_EQ(RunCommand(std::string(VELMORA_SCRIPT_TOOL) + " check " + Quote(game) + " >" +
+                         Quote(out) + " 2>&1"),
+              0);
+    EXPECT_NE(ReadText(out).find(", 0 messages"), std::string::npos) << ReadText(out);
+  }
+}
+
 class DemoPlayTest : public ::testing::TestWithParam<const char*> {};
 
 // Waits for the message text, links, glyph and backlog, the layer events of
