@@ -9,6 +9,9 @@
 #include <array>
 #include <memory>
 
+#include <vector>
+
+#include "graphics/resample.h"
 #include "graphics/surface.h"
 #include "layers/display_object.h"
 #include "layers/layer.h"
@@ -77,6 +80,11 @@ class CLayer : public ILayer, public CDisplayObject {
   // The image region drawn: the clip limited to the image, or all of it.
   TRectI SourceRegion() const;
   bool HasClip() const;
+  // Resamples a 4-byte image without a mask into `prepared`, row by row,
+  // and records each row's run of pixels that came from the image.
+  void PrepareRows4(CSurface& prepared, const TRectI& region, int64_t row_x, int64_t row_y,
+                    int64_t step_xx, int64_t step_yx, int64_t step_xy, int64_t step_yy, bool smooth,
+                    uint32_t alpha_or);
 
   CSoftwareRenderer* m_renderer;
   SurfacePtr m_surface;
@@ -91,6 +99,11 @@ class CLayer : public ILayer, public CDisplayObject {
   CMatrix2D m_inverseMatrix;
   TRectI m_screenRect;
   SurfacePtr m_prepared;
+  // The prepared image when this layer made it (not the image itself).
+  std::shared_ptr<CSurface> m_preparedStore;
+  // Per row of the prepared image, the pixels that came from the image;
+  // the rest is transparent. Empty when not known.
+  std::vector<CSpan> m_rowSpans;
   bool m_preparedChanged = false;
   bool m_needsPrepare = true;
   // The render target's size generation the prepared image was made for.

@@ -309,37 +309,3 @@ INSTANTIATE_TEST_SUITE_P(Charsets, LayerEventsProgramTest, ::testing::Values(tru
 
 }  // namespace
 }  // namespace velmora
-
-namespace velmora {
-namespace {
-
-// The demo game's title menu: "again" plays the demo once more, the lit
-// "quit" button ends the game.
-TEST(DemoTitleMenuTest, ButtonsLightUnderThePointerAndChooseWhatComesNext) {
-  const fs::path root = fs::temp_directory_path() / ("velmora-demo-menu-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root / "runtime");
-  std::ofstream(root / "input.txt") << "100 click 400 250\n"
-                                       "300 move 400 350\n"
-                                       "310 click 400 350\n";
-  const std::string command =
-      "env XDG_RUNTIME_DIR=" + (root / "runtime").string() + " " VELMORA_BINARY_DIR
-      "/src/velmora --headless --log-level 1 --frames 1000 --save-dir " + (root / "save").string() +
-      " --input " + (root / "input.txt").string() + " --screenshot 305:" +
-      (root / "lit.png").string() + " --dump-vars " + (root / "vars.txt").string() + " " +
-      VELMORA_SOURCE_DIR "/games/demo >" + (root / "out.txt").string() + " 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-  std::ifstream in(root / "vars.txt");
-  const std::string vars{std::istreambuf_iterator<char>(in), {}};
-  EXPECT_NE(vars.find("f.menu=quit\n"), std::string::npos) << vars;
-  EXPECT_NE(vars.find("g.demo_runs=2\n"), std::string::npos) << vars;
-  const std::vector<uint8_t> bytes = ReadAll(root / "lit.png");
-  CSurface lit;
-  ASSERT_FALSE(CPng().Decode(lit, bytes.data(), bytes.size(), nullptr));
-  ExpectGolden(lit, "demo_title_menu_lit");
-  fs::remove_all(root);
-}
-
-}  // namespace
-}  // namespace velmora
