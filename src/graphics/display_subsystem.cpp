@@ -84,6 +84,8 @@ void CDisplaySubsystem::Attach(IEngineContext& engine, CEngineServices& services
                                                           m_transitionTags);
   services.screen = m_stage;
   m_layers->Attach(engine, services);
+  // Picture layers react to the pointer through the tree's interaction.
+  m_graphics->GetRenderer()->SetInteraction(m_layers->GetTree()->GetInteraction());
   // flip and trans bring the edit pages to the screen; takess and savess.
   m_transitionTags->Register();
   m_screenshotTags->Register();
