@@ -1,5 +1,6 @@
 #pragma once
-// Exact comparison of a picture with a golden PNG under tests/graphics/golden/.
+// Exact comparison of a picture with a golden PNG under tests/graphics/golden/
+// (or another folder of the sources).
 // On a mismatch the actual picture and a difference picture (white where the
 // colours differ) are written next to the build, in golden_failures/. A
 // missing golden file is written from the actual picture and the test fails,
@@ -22,8 +23,9 @@ inline std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-inline void ExpectGolden(const CSurface& actual, const std::string& name) {
-  const auto golden = std::filesystem::path(VELMORA_SOURCE_DIR) / "tests/graphics/golden" / (name + ".png");
+inline void ExpectGolden(const CSurface& actual, const std::string& name,
+                         const std::string& folder = "tests/graphics/golden") {
+  const auto golden = std::filesystem::path(VELMORA_SOURCE_DIR) / folder / (name + ".png");
   if (!std::filesystem::exists(golden)) {
     ASSERT_FALSE(CPng::SaveFile(actual, golden.string(), 2));
     FAIL() << "wrote the new golden image " << golden << "; look at it and run again";
