@@ -1,6 +1,7 @@
 #include "text/message_layers.h"
 
 #include "layers/layer_tree.h"
+#include "text/linkable_text_layer.h"
 
 namespace velmora {
 
@@ -13,8 +14,8 @@ const TextTweenList& CMessageLayer::Tweens(std::string_view list) const {
 TextLayerPtr CreateMessageLayer(std::shared_ptr<CFontRenderer> fonts,
                                 std::shared_ptr<ILayerFactory> graphics,
                                 std::shared_ptr<IAnimationService> animation, int32_t charset) {
-  return std::make_shared<CTextLayer>(std::move(fonts), std::move(graphics), std::move(animation),
-                                      charset);
+  return std::make_shared<CLinkableTextLayer>(std::move(fonts), std::move(graphics),
+                                              std::move(animation), charset, nullptr);
 }
 
 CMessageLayers::CMessageLayers(int32_t charset, std::shared_ptr<CLayerTree> tree,

@@ -2,6 +2,7 @@
 
 #include "engine/engine_services.h"
 #include "layers/layer_tree.h"
+#include "text/text_links.h"
 
 namespace velmora {
 
@@ -95,8 +96,11 @@ CTextSubsystem::~CTextSubsystem() = default;
 void CTextSubsystem::Attach(IEngineContext& engine, CEngineServices& services) {
   m_engine = &engine;
   std::shared_ptr<CLayerTree> tree = m_tree ? m_tree() : nullptr;
-  m_layers = std::make_shared<CMessageLayers>(engine.GetEncoding(), std::move(tree), m_renderers,
-                                              services.animation, m_maker);
+  // Message layers carry links that read the engine's pointer.
+  MessageLayerMaker maker =
+      m_maker ? m_maker : MakeLinkableLayerMaker(std::make_shared<CEngineLinkPointer>(engine));
+  m_layers = std::make_shared<CMessageLayers>(engine.GetEncoding(), tree, m_renderers,
+                                              services.animation, std::move(maker));
   m_tags = std::make_unique<CTextTags>(engine, *m_layers);
   m_tags->Register();
   m_text = std::make_shared<CMessageText>(m_layers);
@@ -105,6 +109,7 @@ void CTextSubsystem::Attach(IEngineContext& engine, CEngineServices& services) {
     if (m_glyph) m_glyph->Hide();
   });
   services.text = m_text;
+  m_links = RegisterLinkTags(engine, services, *this, std::move(tree));
 }
 
 void CTextSubsystem::SetClickWaitGlyph(std::shared_ptr<IClickWaitGlyph> glyph) {

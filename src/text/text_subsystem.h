@@ -19,6 +19,7 @@
 namespace velmora {
 
 class CLayerTree;
+class CTextLinks;
 
 class IClickWaitGlyph {
  public:
@@ -50,6 +51,7 @@ class CMessageText final : public IMessageText {
  private:
   std::shared_ptr<CMessageLayers> m_layers;
   std::shared_ptr<IClickWaitGlyph> m_glyph;
+  std::shared_ptr<CTextLinks> m_links;
 };
 
 class CTextSubsystem final : public IEngineSubsystem {
@@ -71,6 +73,8 @@ class CTextSubsystem final : public IEngineSubsystem {
   IEngineContext* GetEngine() const { return m_engine; }
   const std::shared_ptr<CMessageText>& GetMessageText() const { return m_text; }
   void SetClickWaitGlyph(std::shared_ptr<IClickWaitGlyph> glyph);
+  // The links, the click-wait glyph and the backlog; null before Attach.
+  const std::shared_ptr<CTextLinks>& GetLinks() const { return m_links; }
 
  private:
   TreeProvider m_tree;
@@ -81,6 +85,7 @@ class CTextSubsystem final : public IEngineSubsystem {
   std::unique_ptr<CTextTags> m_tags;
   std::shared_ptr<CMessageText> m_text;
   std::shared_ptr<IClickWaitGlyph> m_glyph;
+  std::shared_ptr<CTextLinks> m_links;
 };
 
 }  // namespace velmora

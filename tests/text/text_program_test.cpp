@@ -121,7 +121,7 @@ TEST_P(TextProgramTest, TextAppearsWaitsForClicksAndClearsThePage) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
   for (const auto& [frame, name] : shots) {
     SCOPED_TRACE(name);
-    ExpectGolden(*ReadPng(m_root / (name + ".png")), "text_" + name, "tests/text/golden");
+    ExpectGoldenIn("tests/text/golden", *ReadPng(m_root / (name + ".png")), "text_" + name);
   }
 }
 
