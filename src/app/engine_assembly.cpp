@@ -52,6 +52,10 @@ std::unique_ptr<CVelmora> AssembleEngine(CEngineSettings settings, CEngineServic
     if (auto sound = std::dynamic_pointer_cast<CSoundSubsystem>(subsystem)) {
       sound->SetFastForwardQuery([built] { return built->GetModes().debug_skip_target != 0; });
     }
+    // So do flip and trans: the changes collect on the edit pages.
+    if (auto display = std::dynamic_pointer_cast<CDisplaySubsystem>(subsystem)) {
+      display->SetFastForwardQuery([built] { return built->GetModes().debug_skip_target != 0; });
+    }
     engine->Attach(std::move(subsystem));
   }
   return engine;

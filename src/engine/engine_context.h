@@ -103,8 +103,11 @@ class IEngineContext {
   // Skipping of any kind (command skip, control skip, debug skip).
   virtual bool IsSkipping() const = 0;
   virtual bool IsAutoMode() const = 0;
-  // A debug skip races to its target (text is not even added).
-  virtual bool IsDebugSkipping() const { return false; }
+  // The avoid state (a cover picture over the game): no layer event fires.
+  virtual bool IsAvoiding() const = 0;
+  // A debug skip races to the block the debugger chose (a kind of skipping;
+  // text is not even added).
+  virtual bool IsDebugSkipping() const = 0;
   // The engine's random generator (names of message layers made without
   // one).
   virtual uint32_t NextRandom() { return 0; }

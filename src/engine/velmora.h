@@ -139,7 +139,6 @@ class CVelmora final : public IEngineContext {
   void QueueNext(std::vector<ScriptBlockPtr> blocks) override {
     m_caret.reserved.insert(m_caret.reserved.begin(), blocks.begin(), blocks.end());
   }
-  bool IsDebugSkipping() const override { return m_modes.debug_skip_target != 0; }
   uint32_t NextRandom() override { return m_random(); }
   void Defer(DeferredCall call) override { m_deferred_calls.push_back(std::move(call)); }
   std::vector<std::string>& GetMacroFiles() { return m_macro_files; }
@@ -158,6 +157,8 @@ class CVelmora final : public IEngineContext {
   void SwitchControlSkip(bool on);
   void SwitchAvoid(bool on);
   bool IsAutoMode() const override { return m_auto_mode; }
+  bool IsAvoiding() const override { return m_modes.avoid; }
+  bool IsDebugSkipping() const override { return m_modes.debug_skip_target != 0; }
   bool IsCommandSkip() const { return m_command_skip; }
   bool IsControlSkip() const { return m_control_skip; }
 

@@ -191,7 +191,10 @@ bool CTextLayer::IsAppearFinished() {
 }
 
 bool CTextLayer::IsClearFinished() {
-  return Prune(m_clear_tweens, m_animation ? &m_animation->GetTweens() : nullptr);
+  const bool finished = Prune(m_clear_tweens, m_animation ? &m_animation->GetTweens() : nullptr);
+  // Cleared text whose effects have ended goes.
+  if (finished) m_fading.clear();
+  return finished;
 }
 
 }  // namespace velmora

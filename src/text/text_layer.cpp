@@ -93,8 +93,7 @@ void CTextLayer::ForEachLine(F&& f) {
 
 void CTextLayer::OnUpdate(const CMatrix2D& world_matrix, float alpha, uint32_t) {
   if (!m_laid_out) Layout();
-  // Cleared text whose effects have ended goes.
-  if (!m_fading.empty() && IsClearFinished()) m_fading.clear();
+  if (!m_fading.empty()) IsClearFinished();
   ForEachLine([&](COneLine& line) { line.Update(world_matrix, alpha); });
 }
 

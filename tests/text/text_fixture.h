@@ -61,6 +61,15 @@ class CTestAnimation : public IAnimationService {
   CTweenRegistry m_tweens;
 };
 
+// The text of a character (UTF-8), from its code in `charset`.
+inline std::string CharText(const CTextOneChar& c, int32_t charset) {
+  const uint16_t code = c.GetCode();
+  if (charset == kEncodingUtf8) return Utf16ToUtf8(std::u16string(1, char16_t(code)));
+  if (code < 0x100) return std::string(1, static_cast<char>(code));
+  const char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+  return ShiftJisToUtf8(std::string_view(bytes, 2));
+}
+
 inline std::shared_ptr<CFontRenderer> MakeBoxRenderer() {
   return std::make_shared<CFontRenderer>(
       std::vector<std::shared_ptr<CFont>>{std::make_shared<CBoxFont>()}, SurfaceFactory());
@@ -82,15 +91,6 @@ class TextLayerTest : public ::testing::Test {
     p.width = width;
     p.height = height;
     return layer;
-  }
-
-  // The text of a character (UTF-8), from its code in `charset`.
-  static std::string CharText(const CTextOneChar& c, int32_t charset) {
-    const uint16_t code = c.GetCode();
-    if (charset == kEncodingUtf8) return Utf16ToUtf8(std::u16string(1, char16_t(code)));
-    if (code < 0x100) return std::string(1, static_cast<char>(code));
-    const char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-    return ShiftJisToUtf8(std::string_view(bytes, 2));
   }
 
   // Lines separated by " | ", blocks by spaces, each block as its base
