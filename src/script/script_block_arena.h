@@ -23,16 +23,19 @@ class CScriptBlockArena {
 
   template <class... Args>
   ScriptBlockPtr Make(Args&&... args) {
-    if (!m_store || m_store->chunks.back().count == m_store->chunks.back().capacity) NewChunk();
-    TChunk& chunk = m_store->chunks.back();
-    CScriptBlock* block = new (chunk.blocks + chunk.count) CScriptBlock(std::forward<Args>(args)...);
-    ++chunk.count;
+    return ScriptBlockPtr(m_store, New(std::forward<Args>(args)...));
+  }
+  // A block named `name` whose parameters keep the arena storage they were
+  // made with (NewParameters).
+  ScriptBlockPtr MakeWith(std::string name, CScriptBlock::Parameters&& parameters, int32_t line) {
+    CScriptBlock* block = New(std::move(name), line);
+    block->GetParameters().Adopt(std::move(parameters));
     return ScriptBlockPtr(m_store, block);
   }
-  // An empty parameter map whose storage comes from the arena.
-  CScriptBlock::Parameters NewParameters() {
+  // An empty parameter map with room for `capacity` pairs in the arena.
+  CScriptBlock::Parameters NewParameters(size_t capacity) {
     if (!m_store) NewChunk();
-    return CScriptBlock::Parameters(m_store->arena);
+    return CScriptBlock::Parameters(m_store->arena, capacity);
   }
 
  private:
@@ -43,7 +46,7 @@ class CScriptBlockArena {
   };
   // The arena and the blocks made in it; destroys them when let go.
   struct TStore {
-    std::shared_ptr<CMemoryArena> arena = std::make_shared<CMemoryArena>();
+    CMemoryArena arena;
     std::vector<TChunk> chunks;
     TStore() = default;
     TStore(const TStore&) = delete;
@@ -55,11 +58,20 @@ class CScriptBlockArena {
     }
   };
 
+  template <class... Args>
+  CScriptBlock* New(Args&&... args) {
+    if (!m_store || m_store->chunks.back().count == m_store->chunks.back().capacity) NewChunk();
+    TChunk& chunk = m_store->chunks.back();
+    CScriptBlock* block = new (chunk.blocks + chunk.count) CScriptBlock(std::forward<Args>(args)...);
+    ++chunk.count;
+    return block;
+  }
+
   void NewChunk() {
     if (!m_store) m_store = std::make_shared<TStore>();
     const size_t capacity = m_store->chunks.empty() ? 64 : std::min<size_t>(
         m_store->chunks.back().capacity * 2, 4096);
-    void* memory = m_store->arena->Allocate(capacity * sizeof(CScriptBlock), alignof(CScriptBlock));
+    void* memory = m_store->arena.Allocate(capacity * sizeof(CScriptBlock), alignof(CScriptBlock));
     m_store->chunks.push_back(TChunk{static_cast<CScriptBlock*>(memory), 0, capacity});
   }
 
