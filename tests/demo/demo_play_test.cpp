@@ -1,16 +1,17 @@
 // The demo played headless from start to end with its scripted input
-// (games/demo/input), one run for each branch of its choice: the log holds
-// nothing but the trace of executed tags, the game ends by itself, and the
-// screenshots of its key moments match golden pictures (tests/demo/golden).
-// The same run from the demo's pack, and from the demo converted to
-// Shift_JIS, gives the same pictures.
+// (games/demo/input), one run for each branch of its choice: the log shows
+// no error, the game ends by itself before the run's last frame, music
+// plays, and the screenshots of its key moments match golden pictures
+// (tests/demo/golden). The same run from the demo's pack, and from the demo
+// converted to Shift_JIS, gives the same pictures.
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "../graphics/golden.h"
 #include "demo_fixture.h"
+#include "sound/sound_loaders.h"
 #include "storage/encoding.h"
+#include "storage/file_factory.h"
 
 namespace velmora::demo_test {
 namespace {
@@ -38,20 +39,39 @@ std::vector<SShot> ReadShots(const std::string& route) {
 
 struct SRun {
   int status = -1;
+  // The error lines of the log.
   std::vector<std::string> log;
   std::map<std::string, std::unique_ptr<CSurface>> shots;
+  // Frames the run lasted, from the length of its sound (one engine frame
+  // is 735 sample frames), and its loudest sample.
+  int64_t frames = -1;
+  int loudest = 0;
 };
 
+// Reads what the run played (--audio-out: 16-bit stereo).
+void ReadAudio(const fs::path& path, SRun& run) {
+  auto loaders = CSoundLoaders::CreateDefault(std::make_shared<CFileFactory>());
+  SoundPtr sound;
+  if (loaders->LoadByName(sound, path.string())) return;
+  run.frames = sound->GetDataSize() / (735 * 4);
+  std::vector<int16_t> samples(static_cast<size_t>(sound->GetDataSize()) / 2);
+  const int32_t read = sound->Read(samples.data(), sound->GetDataSize());
+  for (int32_t i = 0; i < read / 2; ++i) {
+    run.loudest = std::max(run.loudest, std::abs(static_cast<int>(samples[static_cast<size_t>(i)])));
+  }
+}
+
 // Plays `game` (a folder or a pack) headless with the input of `route`, the
-// log at level 3 (every executed tag), saves in a scratch folder.
+// log at level 1 (errors only), saves in a scratch folder.
 SRun Play(const fs::path& game, const std::string& route, const std::vector<SShot>& shots,
           const fs::path& work) {
   fs::create_directories(work / "save");
   fs::create_directories(work / "runtime");
   std::string command = "env XDG_RUNTIME_DIR=" + Quote(work / "runtime") + " " +
-                        VELMORA_BINARY_DIR "/src/velmora --headless --log-level 3 --frames " +
+                        VELMORA_BINARY_DIR "/src/velmora --headless --log-level 1 --frames " +
                         std::to_string(kFrames) + " --save-dir " + Quote(work / "save") +
-                        " --input " + Quote(kInput / (route + ".txt"));
+                        " --audio-out " + Quote(work / "audio.wav") + " --input " +
+                        Quote(kInput / (route + ".txt"));
   for (const SShot& shot : shots) {
     command += " --screenshot " + std::to_string(shot.frame) + ":" +
                Quote(work / (shot.name + ".png"));
@@ -62,15 +82,8 @@ SRun Play(const fs::path& game, const std::string& route, const std::vector<SSho
   std::istringstream log(ReadText(work / "log.txt"));
   for (std::string line; std::getline(log, line);) run.log.push_back(line);
   for (const SShot& shot : shots) run.shots[shot.name] = ReadPng(work / (shot.name + ".png"));
+  ReadAudio(work / "audio.wav", run);
   return run;
-}
-
-// A trace line of an executed tag: indentation, then "file(line): [tag ...]"
-// (or "[tag ...]" for a tag made at run time). Messages carry text after the
-// printed block.
-bool IsTrace(const std::string& line) {
-  static const std::regex trace(R"(^ *([^ ()]+\(\d+\): )?\[.*\]$)");
-  return std::regex_match(line, trace);
 }
 
 void ExpectSamePictures(const SRun& expected, const SRun& actual) {
@@ -93,21 +106,6 @@ void ExpectSamePictures(const SRun& expected, const SRun& actual) {
   }
 }
 
-TEST(DemoTraceLines, TellTracesFromMessages) {
-  const struct {
-    const char* line;
-    bool trace;
-  } cases[] = {
-      {"main.iet(12): [lyc id=\"bg\" file=\"title.png\"]", true},
-      {"    macro.iet(30): [lytween id=\"$'ch_' + who\"(ch_mina) param=\"alpha\"]", true},
-      {"[lytween id=\"ui.start_on\" param=\"alpha\"]", true},
-      {"  main.iet(49): [trans time=\"600\" type=\"1\"] 未知のタグ、または未定義のマクロです。", false},
-      {"[Lua] EventFilter setonclick: attempt to index a nil value", false},
-      {"main.iet(3): [/lua] no closing tag", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(IsTrace(c.line), c.trace) << c.line;
-}
-
 // The linter finds no parse messages in the demo's scripts, read from the
 // folder and from the pack: its line tag is configured by tag.ini, its
 // control structures pair up.
@@ -127,8 +125,8 @@ class DemoPlayTest : public ::testing::TestWithParam<const char*> {};
 
 // Waits for the message text, links, glyph and backlog, the layer events of
 // the title buttons and the transitions to reach the engine: until then the
-// demo logs unknown tags and stays at its title. When they have landed,
-// check the frames of games/demo/input against the new timing, remove
+// demo logs unknown tags and stays at its title. (The input's frames were
+// timed on a trial build with them.) When they have landed, remove
 // DISABLED_, run once to write the golden pictures, look at them and commit.
 TEST_P(DemoPlayTest, DISABLED_PlaysToTheEndWithoutErrorsAndMatchesTheGoldenPictures) {
   const std::string route = GetParam();
@@ -139,10 +137,12 @@ TEST_P(DemoPlayTest, DISABLED_PlaysToTheEndWithoutErrorsAndMatchesTheGoldenPictu
   const SRun run = Play(kGame, route, shots, scratch.Path());
   ASSERT_EQ(run.status, 0);
 
-  for (const std::string& line : run.log) EXPECT_TRUE(IsTrace(line)) << line;
-  // The game ended by itself: the last tag run is its exit.
-  ASSERT_FALSE(run.log.empty());
-  EXPECT_NE(run.log.back().find(": [exit]"), std::string::npos) << run.log.back();
+  for (const std::string& line : run.log) ADD_FAILURE() << "logged: " << line;
+  // The game ended by itself, well before the run's last frame.
+  EXPECT_GT(run.frames, 0);
+  EXPECT_LT(run.frames, kFrames - 60);
+  // The music was heard.
+  EXPECT_GT(run.loudest, 1000);
 
   for (const SShot& shot : shots) {
     SCOPED_TRACE(shot.name);
@@ -163,6 +163,8 @@ TEST(DemoPlay, ThePackGivesTheSamePicturesAsTheFolder) {
   // The pack stands alone in its folder: nothing is read from loose files.
   const SRun pack = Play(kPack, "stay", shots, scratch.Path() / "pack");
   ExpectSamePictures(folder, pack);
+  EXPECT_EQ(folder.log.size(), pack.log.size());
+  EXPECT_EQ(folder.frames, pack.frames);
 }
 
 // Shift_JIS is what most games are written in: the demo converted to it
@@ -191,9 +193,10 @@ TEST(DemoPlay, TheDemoInShiftJisGivesTheSamePictures) {
   ASSERT_EQ(utf8.status, 0);
   const SRun sjis = Play(game, "stay", shots, scratch.Path() / "sjis");
   ExpectSamePictures(utf8, sjis);
-  // Both logs hold the same tags; a tag garbled by the conversion would
-  // show up here.
+  // Both logs report the same problems (none, once the demo runs cleanly);
+  // a tag garbled by the conversion would show up here.
   EXPECT_EQ(utf8.log.size(), sjis.log.size());
+  EXPECT_EQ(utf8.frames, sjis.frames);
 }
 
 }  // namespace
