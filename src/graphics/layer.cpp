@@ -4,12 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "graphics/blend.h"
+#include "graphics/resample.h"
 #include "graphics/software_renderer.h"
+#include "layers/layer_hit_test.h"
 
 namespace velmora {
 
@@ -41,56 +39,6 @@ inline void Sample(const ISurface& image, int32_t ox, int32_t oy, int32_t w, int
   }
 }
 
-#if !defined(__SSE2__)
-// A 4-byte pixel spread into four 16-bit fields, so that one 64-bit multiply
-// weighs all channels at once (each product stays below 65536).
-inline uint64_t Spread(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return (v & 0xFFull) | (uint64_t(v & 0xFF00) << 8) | (uint64_t(v & 0xFF0000) << 16) |
-         (uint64_t(v & 0xFF000000) << 24);
-}
-
-#endif
-
-// The bilinear sample of a 4-byte image with the exact weights: each
-// channel's product shifted right by 8, the four summed, clamped to 255.
-inline void Bilinear4(const uint8_t* p00, const uint8_t* p01, int fx, int fy, uint8_t* out) {
-#if defined(__SSE2__)
-  // Four 16-bit lanes per pixel: each product fits, the sum of the four
-  // terms is at most 1020, and the final pack clamps to 255.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p00)), zero);
-  const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p01)), zero);
-  const __m128i w_top = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>((((256 - fy) * (255 - fx)) >> 8) + 1)),
-                                           _mm_set1_epi16(static_cast<int16_t>((((256 - fy) * fx) >> 8) + 1)));
-  const __m128i w_bottom = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>((((fy + 1) * (255 - fx)) >> 8) + 1)),
-                                              _mm_set1_epi16(static_cast<int16_t>((((fy + 1) * fx) >> 8) + 1)));
-  __m128i sum = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(top, w_top), 8),
-                              _mm_srli_epi16(_mm_mullo_epi16(bottom, w_bottom), 8));
-  sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
-  const int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(sum, sum));
-  std::memcpy(out, &v, 4);
-#else
-  constexpr uint64_t kFields = 0x00FF00FF00FF00FFull;
-  const uint64_t w00 = uint64_t((((256 - fy) * (255 - fx)) >> 8) + 1);
-  const uint64_t w10 = uint64_t((((256 - fy) * fx) >> 8) + 1);
-  const uint64_t w01 = uint64_t((((fy + 1) * (255 - fx)) >> 8) + 1);
-  const uint64_t w11 = uint64_t((((fy + 1) * fx) >> 8) + 1);
-  uint64_t sum = ((Spread(p00) * w00) >> 8 & kFields) + ((Spread(p00 + 4) * w10) >> 8 & kFields) +
-                 ((Spread(p01) * w01) >> 8 & kFields) + ((Spread(p01 + 4) * w11) >> 8 & kFields);
-  if (sum & ~kFields) {
-    for (int c = 0; c < 4; ++c) {
-      const uint64_t field = (sum >> (16 * c)) & 0xFFFF;
-      if (field > 255) sum = (sum & ~(0xFFFFull << (16 * c))) | (255ull << (16 * c));
-    }
-  }
-  const uint32_t v = uint32_t(sum & 0xFF) | uint32_t((sum >> 8) & 0xFF00) | uint32_t((sum >> 16) & 0xFF0000) |
-                     uint32_t((sum >> 24) & 0xFF000000);
-  std::memcpy(out, &v, 4);
-#endif
-}
-
 }  // namespace
 
 CLayer::CLayer(CSoftwareRenderer* renderer) : m_renderer(renderer) { m_handlerEnabled.fill(true); }
@@ -110,6 +58,7 @@ std::shared_ptr<IDisplayObject> CLayer::Clone(bool copy_state) const {
     copy->m_dragArea = m_dragArea;
     copy->m_handlers = m_handlers;
     copy->m_handlerEnabled = m_handlerEnabled;
+    copy->m_pointerState = m_pointerState;
     copy->AddDirty(kDirtyPixels);
   }
   return copy;
@@ -171,6 +120,35 @@ void CLayer::RecomputeWorldMatrix() {
   CDisplayObject::RecomputeWorldMatrix();
   m_inverseMatrix = CMatrix2D::Inverse(GetWorldMatrix());
   m_needsPrepare = true;
+}
+
+bool CLayer::IsHit() {
+  CLayerInteraction* interaction = m_renderer->GetInteraction();
+  if (interaction == nullptr || !m_surface) return false;
+  CHitTestTarget target;
+  target.inverse = m_inverseMatrix;
+  target.width = GetWidth();
+  target.height = GetHeight();
+  if (HasClip()) {
+    target.clip_left = GetClip().left;
+    target.clip_top = GetClip().top;
+  }
+  target.image = m_surface.get();
+  target.threshold = m_clickableThreshold;
+  return HitTestPicture(target, interaction->Pointer().hit);
+}
+
+void CLayer::BeginDrag() {
+  if (CLayerInteraction* interaction = m_renderer->GetInteraction()) {
+    m_pointerState.BeginDrag(*this, *interaction);
+  }
+}
+
+void CLayer::OnUpdate(const CMatrix2D&, float, uint32_t) {
+  CLayerInteraction* interaction = m_renderer->GetInteraction();
+  if (interaction == nullptr || !CLayerPointerState::Wants(*this)) return;
+  // The render pass of this frame draws a dragged layer at its new place.
+  if (m_pointerState.Step(*this, *interaction, IsHit())) KeepPending(kDirtyMatrix);
 }
 
 void CLayer::OnRender(const CMatrix2D& world_matrix, float alpha, uint32_t change_bits) {
@@ -241,6 +219,7 @@ void CLayer::Prepare(const CMatrix2D& m, uint32_t change_bits, bool smooth) {
   m_needsPrepare = false;
   m_targetGeneration = generation;
   m_preparedChanged = true;
+  m_rowSpans.clear();
   const TRectI region = SourceRegion();
   if (region.width <= 0 || region.height <= 0 || m_surface->GetRow(0) == nullptr) {
     m_prepared.reset();
@@ -278,10 +257,19 @@ void CLayer::Prepare(const CMatrix2D& m, uint32_t change_bits, bool smooth) {
   const int32_t prepared_format =
       format == kFormatGrey ? (mask ? kFormatAlpha : kFormatGrey)
                             : (mask != nullptr || (transformed && format == kFormatOpaque) ? kFormatAlpha : format);
-  auto prepared = std::make_shared<CSurface>();
-  if (prepared->Create(box.width, box.height, prepared_format, 0)) {
-    m_prepared.reset();
-    return;
+  // The last prepared image is drawn over when nobody else holds it and it
+  // has the same size: a fresh block would cost its page faults every time.
+  const bool reuse = m_preparedStore && m_preparedStore == m_prepared && m_preparedStore.use_count() == 2 &&
+                     m_preparedStore->GetWidth() == box.width && m_preparedStore->GetHeight() == box.height &&
+                     m_preparedStore->GetFormat() == prepared_format;
+  std::shared_ptr<CSurface> prepared = m_preparedStore;
+  if (!reuse) {
+    prepared = std::make_shared<CSurface>();
+    if (prepared->Create(box.width, box.height, prepared_format, 0)) {
+      m_prepared.reset();
+      m_preparedStore.reset();
+      return;
+    }
   }
   m_screenRect = box;
   const int bpp = m_surface->GetBytesPerPixel();
@@ -290,29 +278,12 @@ void CLayer::Prepare(const CMatrix2D& m, uint32_t change_bits, bool smooth) {
   const int64_t step_xy = Fixed(m_inverseMatrix.b), step_yy = Fixed(m_inverseMatrix.d);
   const TPointF start = m_inverseMatrix.Apply(static_cast<float>(box.left), static_cast<float>(box.top));
   int64_t row_x = Fixed(start.x), row_y = Fixed(start.y);
-  const bool fast = bpp == 4 && out_bpp == 4 && mask == nullptr;
-  for (int32_t y = 0; y < box.height; ++y, row_x += step_xy, row_y += step_yy) {
+  if (bpp == 4 && out_bpp == 4 && mask == nullptr) {
+    PrepareRows4(*prepared, region, row_x, row_y, step_xx, step_yx, step_xy, step_yy, smooth,
+                 format == kFormatAlpha ? 0 : 0xFF000000u);
+  }
+  for (int32_t y = 0; m_rowSpans.empty() && y < box.height; ++y, row_x += step_xy, row_y += step_yy) {
     uint8_t* out = prepared->GetRow(y);
-    if (fast) {
-      const uint8_t opaque = format == kFormatAlpha ? 0 : 0xFF;
-      int64_t sx = row_x, sy = row_y;
-      for (int32_t x = 0; x < box.width; ++x, sx += step_xx, sy += step_yx, out += 4) {
-        const int64_t ix = sx >> 16, iy = sy >> 16;
-        if (ix < 0 || iy < 0 || ix >= region.width || iy >= region.height) {
-          std::memset(out, 0, 4);
-          continue;
-        }
-        const uint8_t* p00 = m_surface->GetRow(static_cast<int32_t>(region.top + iy)) + (region.left + ix) * 4;
-        if (!smooth || ix + 1 >= region.width || iy + 1 >= region.height) {
-          std::memcpy(out, p00, 4);
-        } else {
-          Bilinear4(p00, p00 + m_surface->GetPitch(), static_cast<int>((sx >> 8) & 0xFF),
-                    static_cast<int>((sy >> 8) & 0xFF), out);
-        }
-        out[3] |= opaque;
-      }
-      continue;
-    }
     int64_t sx = row_x, sy = row_y;
     for (int32_t x = 0; x < box.width; ++x, sx += step_xx, sy += step_yx, out += out_bpp) {
       const int64_t ix = sx >> 16, iy = sy >> 16;
@@ -339,7 +310,72 @@ void CLayer::Prepare(const CMatrix2D& m, uint32_t change_bits, bool smooth) {
       ApplyColorEffects(prepared->GetRow(y), box.width, GetNegative(), GetGrayscale(), GetColorMultiply());
     }
   }
-  m_prepared = std::move(prepared);
+  m_prepared = prepared;
+  m_preparedStore = std::move(prepared);
+}
+
+void CLayer::PrepareRows4(CSurface& prepared, const TRectI& region, int64_t row_x, int64_t row_y,
+                          int64_t step_xx, int64_t step_yx, int64_t step_xy, int64_t step_yy,
+                          bool smooth, uint32_t alpha_or) {
+  // Each output row meets the source region in one run of pixels (the
+  // region is convex and the row a straight line), and the pixels whose
+  // right and lower neighbours exist in a run inside it: both are solved
+  // exactly from the 16.16 positions, so nothing is tested per pixel.
+  const int32_t width = prepared.GetWidth();
+  const int32_t height = prepared.GetHeight();
+  const int64_t one = int64_t{1} << 16;
+  const int64_t limit_x = int64_t{region.width} << 16, limit_y = int64_t{region.height} << 16;
+  CResampleRow sampler;
+  sampler.pixels = m_surface->GetRow(region.top) + int64_t{region.left} * 4;
+  sampler.pitch = m_surface->GetPitch();
+  sampler.step_x = step_xx;
+  sampler.step_y = step_yx;
+  sampler.alpha_or = alpha_or;
+  const uint8_t alpha_byte = static_cast<uint8_t>(alpha_or >> 24);
+  m_rowSpans.resize(static_cast<size_t>(height));
+  std::vector<CSpan> inner_spans(static_cast<size_t>(height));
+  const int64_t first_x = row_x, first_y = row_y;
+  for (int32_t y = 0; y < height; ++y, row_x += step_xy, row_y += step_yy) {
+    uint8_t* out = prepared.GetRow(y);
+    const CSpan inside = Intersect(SolveSpan(row_x, step_xx, 0, limit_x, width),
+                                   SolveSpan(row_y, step_yx, 0, limit_y, width));
+    CSpan inner;
+    if (smooth && !inside.empty()) {
+      inner = Intersect(inside, Intersect(SolveSpan(row_x, step_xx, 0, limit_x - one, width),
+                                          SolveSpan(row_y, step_yx, 0, limit_y - one, width)));
+    }
+    if (inner.empty()) inner = {inside.last, inside.last};
+    m_rowSpans[static_cast<size_t>(y)] = inside;
+    inner_spans[static_cast<size_t>(y)] = inner;
+    std::memset(out, 0, static_cast<size_t>(inside.first) * 4);
+    // The last row and column are copied, not interpolated.
+    auto copy = [&](int32_t first, int32_t last) {
+      int64_t sx = row_x + step_xx * first, sy = row_y + step_yx * first;
+      for (int32_t x = first; x < last; ++x, sx += step_xx, sy += step_yx) {
+        std::memcpy(out + int64_t{x} * 4, sampler.pixels + (sy >> 16) * sampler.pitch + (sx >> 16) * 4, 4);
+        out[int64_t{x} * 4 + 3] |= alpha_byte;
+      }
+    };
+    copy(inside.first, inner.first);
+    copy(inner.last, inside.last);
+    std::memset(out + int64_t{inside.last} * 4, 0, static_cast<size_t>(width - inside.last) * 4);
+  }
+  // The interpolated runs go in columns of a few cache lines: down a
+  // column the source positions move along a narrow band, which stays in
+  // the first-level cache, where whole rows of a turned image would not.
+  constexpr int32_t kColumn = 64;
+  for (int32_t column = 0; column < width; column += kColumn) {
+    row_x = first_x;
+    row_y = first_y;
+    for (int32_t y = 0; y < height; ++y, row_x += step_xy, row_y += step_yy) {
+      const CSpan& inner = inner_spans[static_cast<size_t>(y)];
+      const int32_t first = std::max(inner.first, column), last = std::min(inner.last, column + kColumn);
+      if (first >= last) continue;
+      sampler.x = row_x + step_xx * first;
+      sampler.y = row_y + step_yx * first;
+      BilinearRow(sampler, prepared.GetRow(y) + int64_t{first} * 4, last - first);
+    }
+  }
 }
 
 void CLayer::Blend(float alpha) {
@@ -372,8 +408,21 @@ void CLayer::Blend(float alpha) {
   params.color_key = m_colorKey;
   if (params.alpha <= 0) return;
   params.alpha = std::min(params.alpha, 255);
-  for (int32_t y = y0; y <= y1; ++y) {
-    BlendRow(params, target.GetRow(y) + x0 * 4, m_prepared->GetRow(y - r.top) + (x0 - r.left) * 4, x1 - x0 + 1);
+  // Row addresses are taken once: the surfaces are plain rows at a pitch.
+  uint8_t* target_row = target.GetRow(y0) + int64_t{x0} * 4;
+  const uint8_t* source_row = m_prepared->GetRow(y0 - r.top) + int64_t{x0 - r.left} * 4;
+  const int64_t target_pitch = target.GetPitch(), source_pitch = m_prepared->GetPitch();
+  // Outside a row's run the prepared pixels are transparent black, which
+  // every mode but the colour key leaves alone: only the run is blended.
+  if (m_rowSpans.empty() || params.mode == kLayerModeColorKey) {
+    BlendRect(params, target_row, target_pitch, source_row, source_pitch, x1 - x0 + 1, y1 - y0 + 1);
+    return;
+  }
+  for (int32_t y = y0; y <= y1; ++y, target_row += target_pitch, source_row += source_pitch) {
+    const CSpan& span = m_rowSpans[static_cast<size_t>(y - r.top)];
+    const int32_t first = std::max(x0, r.left + span.first), last = std::min(x1, r.left + span.last - 1);
+    if (last < first) continue;
+    BlendRow(params, target_row + int64_t{first - x0} * 4, source_row + int64_t{first - x0} * 4, last - first + 1);
   }
 }
 

@@ -9,9 +9,13 @@
 #include <array>
 #include <memory>
 
+#include <vector>
+
+#include "graphics/resample.h"
 #include "graphics/surface.h"
 #include "layers/display_object.h"
 #include "layers/layer.h"
+#include "layers/layer_interaction.h"
 
 namespace velmora {
 
@@ -49,8 +53,12 @@ class CLayer : public ILayer, public CDisplayObject {
   void SetDragArea(const TRectF& area) override { m_dragArea = area; }
   void SetHandler(int32_t kind, LayerEventHandler handler) override;
   void SetHandlerEnabled(int32_t kind, bool on) override;
-  // Dragging is driven by the layer events (not built here yet).
-  void BeginDrag() override {}
+  // A drag starts at the pointer (fires dragin); nothing unless draggable.
+  void BeginDrag() override;
+  // Whether the pointer of this frame is over a pixel of the layer as drawn
+  // (through the inverse world matrix, with the clickable threshold).
+  bool IsHit();
+  const CLayerPointerState& GetPointerState() const { return m_pointerState; }
 
   // Resamples the image into screen space when something changed.
   void Prepare(const CMatrix2D& world_matrix, uint32_t change_bits, bool smooth);
@@ -63,6 +71,8 @@ class CLayer : public ILayer, public CDisplayObject {
 
  protected:
   void RecomputeWorldMatrix() override;
+  // The pointer interaction step (clicks, hover, dragging).
+  void OnUpdate(const CMatrix2D& world_matrix, float alpha, uint32_t change_bits) override;
   void OnRender(const CMatrix2D& world_matrix, float alpha, uint32_t change_bits) override;
 
  private:
@@ -70,6 +80,11 @@ class CLayer : public ILayer, public CDisplayObject {
   // The image region drawn: the clip limited to the image, or all of it.
   TRectI SourceRegion() const;
   bool HasClip() const;
+  // Resamples a 4-byte image without a mask into `prepared`, row by row,
+  // and records each row's run of pixels that came from the image.
+  void PrepareRows4(CSurface& prepared, const TRectI& region, int64_t row_x, int64_t row_y,
+                    int64_t step_xx, int64_t step_yx, int64_t step_xy, int64_t step_yy, bool smooth,
+                    uint32_t alpha_or);
 
   CSoftwareRenderer* m_renderer;
   SurfacePtr m_surface;
@@ -84,6 +99,11 @@ class CLayer : public ILayer, public CDisplayObject {
   CMatrix2D m_inverseMatrix;
   TRectI m_screenRect;
   SurfacePtr m_prepared;
+  // The prepared image when this layer made it (not the image itself).
+  std::shared_ptr<CSurface> m_preparedStore;
+  // Per row of the prepared image, the pixels that came from the image;
+  // the rest is transparent. Empty when not known.
+  std::vector<CSpan> m_rowSpans;
   bool m_preparedChanged = false;
   bool m_needsPrepare = true;
   // The render target's size generation the prepared image was made for.
@@ -94,6 +114,7 @@ class CLayer : public ILayer, public CDisplayObject {
   TRectF m_dragArea;
   std::array<LayerEventHandler, kLayerEventCount> m_handlers;
   std::array<bool, kLayerEventCount> m_handlerEnabled{};
+  CLayerPointerState m_pointerState;
 };
 
 }  // namespace velmora
