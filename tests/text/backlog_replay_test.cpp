@@ -170,5 +170,42 @@ TEST_F(BacklogReplayTest, TheSavedFormKeepsPagesAndEffects) {
   EXPECT_TRUE(read.GetEffects(kBacklogDownIn).empty());
 }
 
+TEST_F(BacklogReplayTest, TheScrollingColumnShowsThePagesInView) {
+  CBacklogHost host;
+  host.make_layer = [this] { return MakeLayer(); };
+  host.screen_size = [] { return std::pair<float, float>(100.0f, 60.0f); };
+  CBackLog column(std::move(host));
+  // Five pages 30 high with margins 10 / 5 / 10: offsets 10, 45, 80, 115,
+  // 150; the content is 195 high.
+  for (int i = 0; i < 5; ++i) {
+    std::vector<CScriptBlock> blocks = {Print("a")};
+    CBacklogPageSource source;
+    source.blocks = &blocks;
+    source.right = 99;
+    source.bottom = 29;
+    column.AddPage(source, nullptr, false, "");
+  }
+  column.SetMargins(10.0f, 5.0f, 10.0f);
+  column.Update(CMatrix2D(), 1.0f);
+  // The newest page's end stands at the bottom of the screen.
+  EXPECT_EQ(column.GetScrollMax(), 60 - 195);
+  EXPECT_EQ(column.GetTop(), column.GetScrollMax());
+  EXPECT_EQ(column.GetPages().GetPage(3).offset, 115);
+  EXPECT_EQ(column.GetDisplayedMin(), 4);
+  column.Update(CMatrix2D(), 1.0f);
+  // Shown: the pages that reach into the 60 rows above the end.
+  EXPECT_EQ(column.GetDisplayedMin(), 3);
+  EXPECT_EQ(column.GetDisplayedMax(), 4);
+  EXPECT_NE(column.GetPages().GetPage(4).display, nullptr);
+
+  // Scrolled to the top: the first two pages, the others dropped.
+  column.SetTop(0);
+  column.Update(CMatrix2D(), 1.0f);
+  EXPECT_EQ(column.GetDisplayedMin(), 0);
+  EXPECT_EQ(column.GetDisplayedMax(), 1);
+  EXPECT_EQ(column.GetPages().GetPage(4).display, nullptr);
+  EXPECT_NE(column.GetPages().GetPage(0).display, nullptr);
+}
+
 }  // namespace
 }  // namespace velmora
