@@ -280,9 +280,38 @@ void CBackLog::DropPage(size_t index) {
   AddDirty(kDirtyPixels);
 }
 
+uint32_t CBackLog::GetDirty() {
+  uint32_t dirty = CDisplayObject::GetDirty();
+  for (int32_t i = std::max(m_displayed_min, 0); i <= m_displayed_max; ++i) {
+    if (static_cast<size_t>(i) >= m_pages.GetCount()) break;
+    if (const DisplayObjectPtr& display = m_pages.GetPage(static_cast<size_t>(i)).display) {
+      dirty |= display->GetDirty();
+    }
+  }
+  return dirty;
+}
+
+void CBackLog::CommitDirty() {
+  CDisplayObject::CommitDirty();
+  for (int32_t i = std::max(m_displayed_min, 0); i <= m_displayed_max; ++i) {
+    if (static_cast<size_t>(i) >= m_pages.GetCount()) break;
+    if (const DisplayObjectPtr& display = m_pages.GetPage(static_cast<size_t>(i)).display) {
+      display->CommitDirty();
+    }
+  }
+}
+
 void CBackLog::OnUpdate(const CMatrix2D& world_matrix, float alpha, uint32_t change_bits) {
   if (m_pages.IsEmpty()) return;
-  if (m_displayed_min < 0) LayOutColumn();
+  if (m_displayed_min < 0) {
+    // The column moves now; which pages are in view is known from the next
+    // update, with the matrix of the new position.
+    LayOutColumn();
+    if (const DisplayObjectPtr& display = m_pages.GetPage(m_pages.GetCount() - 1).display) {
+      display->Update(world_matrix, alpha);
+    }
+    return;
+  }
   const auto count = static_cast<int32_t>(m_pages.GetCount());
   m_displayed_max = std::min(m_displayed_max, count - 1);
   m_displayed_min = std::min(m_displayed_min, m_displayed_max);

@@ -98,6 +98,9 @@ class CBackLog final : public CDisplayObject, public ISerializable {
   // Drops every page display layer and forgets the layout of the column.
   void ResetScroll();
   float GetHeight() const override { return m_content_height; }
+  // Its own change bits and those of the pages it shows.
+  uint32_t GetDirty() override;
+  void CommitDirty() override;
 
   // Pages, block lists and start states, then the four effect lists.
   void Serialize(CSerializer& serializer) const override;
