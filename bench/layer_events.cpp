@@ -58,7 +58,8 @@ struct CEventScene {
 
   // The pointer sweeps the screen, a click every eighth frame.
   void Step(int64_t frame) {
-    pointer.game = TPointF(static_cast<float>((frame * 7) % 1280), static_cast<float>((frame * 3) % 720));
+    pointer.game =
+        TPointF(static_cast<float>((frame * 7) % 1280), static_cast<float>((frame * 3) % 720));
     pointer.hit = TPointF(pointer.game.x + 0.5f, pointer.game.y + 0.5f);
     pointer.decide = pointer.down_edge = frame % 8 == 0;
     pointer.down = pointer.decide;

@@ -11,13 +11,12 @@
 
 namespace velmora {
 
-// SIMD versions (blend_sse2.cpp, blend_avx2.cpp): answer how many leading
-// pixels they handled (the rest goes to the scalar code); 0 for a case they
-// do not cover.
-int32_t BlendRowSse2(const CBlendParams& params, uint8_t* target, const uint8_t* source,
-                     int32_t count);
-int32_t BlendRowAvx2(const CBlendParams& params, uint8_t* target, const uint8_t* source,
-                     int32_t count);
+// SIMD versions (blend_sse2.cpp, blend_avx2.cpp): false for a case they do
+// not cover (the scalar code does it then).
+bool BlendRectSse2(const CBlendParams& params, uint8_t* target, int64_t target_pitch, const uint8_t* source,
+                   int64_t source_pitch, int32_t width, int32_t height);
+bool BlendRectAvx2(const CBlendParams& params, uint8_t* target, int64_t target_pitch, const uint8_t* source,
+                   int64_t source_pitch, int32_t width, int32_t height);
 
 namespace {
 
@@ -168,17 +167,19 @@ void BlendRowScalar(const CBlendParams& params, uint8_t* target, const uint8_t* 
   }
 }
 
-void BlendRow(const CBlendParams& params, uint8_t* target, const uint8_t* source, int32_t count) {
-  int32_t done = 0;
-  if (params.source_kind != 0 && params.alpha > 0) {
-    const int32_t level = SimdLevel().load(std::memory_order_relaxed);
-    if (level >= 2) {
-      done = BlendRowAvx2(params, target, source, count);
-    } else if (level == 1) {
-      done = BlendRowSse2(params, target, source, count);
-    }
+void BlendRect(const CBlendParams& params, uint8_t* target, int64_t target_pitch, const uint8_t* source,
+               int64_t source_pitch, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0 || params.source_kind == 0 || params.alpha <= 0) return;
+  const int32_t level = SimdLevel().load(std::memory_order_relaxed);
+  if (level >= 2 && BlendRectAvx2(params, target, target_pitch, source, source_pitch, width, height)) return;
+  if (level == 1 && BlendRectSse2(params, target, target_pitch, source, source_pitch, width, height)) return;
+  for (int32_t y = 0; y < height; ++y, target += target_pitch, source += source_pitch) {
+    BlendRowScalar(params, target, source, width);
   }
-  BlendRowScalar(params, target + done * 4, source + done * 4, count - done);
+}
+
+void BlendRow(const CBlendParams& params, uint8_t* target, const uint8_t* source, int32_t count) {
+  BlendRect(params, target, 0, source, 0, count, 1);
 }
 
 int32_t GetSimdLevel() { return SimdLevel().load(); }

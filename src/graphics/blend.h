@@ -25,6 +25,10 @@ struct CBlendParams {
 void BlendRow(const CBlendParams& params, uint8_t* target, const uint8_t* source, int32_t count);
 void BlendRowScalar(const CBlendParams& params, uint8_t* target, const uint8_t* source,
                     int32_t count);
+// Blends a rectangle of `width` x `height` pixels whose rows lie
+// `target_pitch` and `source_pitch` bytes apart (one dispatch for all rows).
+void BlendRect(const CBlendParams& params, uint8_t* target, int64_t target_pitch, const uint8_t* source,
+               int64_t source_pitch, int32_t width, int32_t height);
 
 // Colour effects applied to prepared pixels (4 bytes each, alpha kept):
 // negative c = 255 - c; grayscale y = 0.298912 r + 0.586611 g + 0.114478 b

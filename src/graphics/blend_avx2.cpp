@@ -41,9 +41,9 @@ inline V MinU8(V x, V y) { return _mm256_min_epu8(x, y); }
 
 }  // namespace
 
-int32_t BlendRowAvx2(const CBlendParams& params, uint8_t* target, const uint8_t* source,
-                     int32_t count) {
-  return BlendRowImpl(params, target, source, count);
+bool BlendRectAvx2(const CBlendParams& params, uint8_t* target, int64_t target_pitch, const uint8_t* source,
+                   int64_t source_pitch, int32_t width, int32_t height) {
+  return BlendRectImpl(params, target, target_pitch, source, source_pitch, width, height);
 }
 
 }  // namespace velmora

@@ -408,19 +408,21 @@ void CLayer::Blend(float alpha) {
   params.color_key = m_colorKey;
   if (params.alpha <= 0) return;
   params.alpha = std::min(params.alpha, 255);
+  // Row addresses are taken once: the surfaces are plain rows at a pitch.
+  uint8_t* target_row = target.GetRow(y0) + int64_t{x0} * 4;
+  const uint8_t* source_row = m_prepared->GetRow(y0 - r.top) + int64_t{x0 - r.left} * 4;
+  const int64_t target_pitch = target.GetPitch(), source_pitch = m_prepared->GetPitch();
   // Outside a row's run the prepared pixels are transparent black, which
   // every mode but the colour key leaves alone: only the run is blended.
-  const bool runs = !m_rowSpans.empty() && params.mode != kLayerModeColorKey;
-  for (int32_t y = y0; y <= y1; ++y) {
-    int32_t first = x0, last = x1;
-    if (runs) {
-      const CSpan& span = m_rowSpans[static_cast<size_t>(y - r.top)];
-      first = std::max(first, r.left + span.first);
-      last = std::min(last, r.left + span.last - 1);
-      if (last < first) continue;
-    }
-    BlendRow(params, target.GetRow(y) + first * 4, m_prepared->GetRow(y - r.top) + (first - r.left) * 4,
-             last - first + 1);
+  if (m_rowSpans.empty() || params.mode == kLayerModeColorKey) {
+    BlendRect(params, target_row, target_pitch, source_row, source_pitch, x1 - x0 + 1, y1 - y0 + 1);
+    return;
+  }
+  for (int32_t y = y0; y <= y1; ++y, target_row += target_pitch, source_row += source_pitch) {
+    const CSpan& span = m_rowSpans[static_cast<size_t>(y - r.top)];
+    const int32_t first = std::max(x0, r.left + span.first), last = std::min(x1, r.left + span.last - 1);
+    if (last < first) continue;
+    BlendRow(params, target_row + int64_t{first - x0} * 4, source_row + int64_t{first - x0} * 4, last - first + 1);
   }
 }
 

@@ -22,12 +22,9 @@ int32_t RuleRowSse2(uint8_t* target, const uint8_t* old_row, const uint8_t* new_
 int32_t RuleRowAvx2(uint8_t* target, const uint8_t* old_row, const uint8_t* new_row,
                     const uint8_t* rule, const RuleTable& table, int32_t count, int32_t alpha);
 
-RuleTable MakeRuleTable(int32_t vague, int32_t position) {
-  RuleTable table;
-  if (vague < 0) {
-    for (int u = 0; u < 256; ++u) table[static_cast<size_t>(u)] = static_cast<uint8_t>(u);
-    return table;
-  }
+namespace {
+
+void FillSoftEdge(RuleTable& table, int32_t vague, int32_t position) {
   // The soft edge is computed with a real scale, as the picture layer's
   // rule alpha is, so both give the same bytes.
   const int64_t v = vague, p = position;
@@ -39,8 +36,21 @@ RuleTable MakeRuleTable(int32_t vague, int32_t position) {
     } else if (u < p + v) {
       a = static_cast<uint8_t>(std::min(255.0, std::floor(static_cast<double>(p + v - u) * scale)));
     }
-    table[static_cast<size_t>(u)] = a;
+    table.alpha[static_cast<size_t>(u)] = a;
   }
+}
+
+}  // namespace
+
+RuleTable MakeRuleTable(int32_t vague, int32_t position) {
+  RuleTable table;
+  if (vague < 0) {
+    for (int u = 0; u < 256; ++u) table.alpha[static_cast<size_t>(u)] = static_cast<uint8_t>(u);
+  } else {
+    FillSoftEdge(table, vague, position);
+  }
+  while (table.full_to < 255 && table.alpha[static_cast<size_t>(table.full_to + 1)] == 255) ++table.full_to;
+  while (table.empty_from > 0 && table.alpha[static_cast<size_t>(table.empty_from - 1)] == 0) --table.empty_from;
   return table;
 }
 

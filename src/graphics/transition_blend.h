@@ -10,6 +10,7 @@
 // reference; SSE2 and AVX2 versions follow GetSimdLevel (blend.h).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace velmora {
@@ -18,7 +19,15 @@ namespace velmora {
 // soft-edge half-width `vague`: 255 where position - vague >= u, then
 // floor((position + vague - u) * 256 / (2 * vague)) while u < position +
 // vague, else 0. A negative vague uses the rule values unchanged.
-using RuleTable = std::array<uint8_t, 256>;
+// `full_to` and `empty_from` bound the values whose opacity is plainly 255
+// (u <= full_to) and 0 (u >= empty_from), so that whole runs of a rule image
+// on either side of the soft edge need no look-up.
+struct RuleTable {
+  std::array<uint8_t, 256> alpha{};
+  int32_t full_to = -1;
+  int32_t empty_from = 256;
+  uint8_t operator[](std::size_t u) const { return alpha[u]; }
+};
 RuleTable MakeRuleTable(int32_t vague, int32_t position);
 
 // Crossfade with opacity `alpha` (0-255): 0 leaves the old picture, 255

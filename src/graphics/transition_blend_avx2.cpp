@@ -27,6 +27,11 @@ inline V Sub(V x, V y) { return _mm256_sub_epi16(x, y); }
 inline V Shr8(V x) { return _mm256_srli_epi16(x, 8); }
 inline V Shl7(V x) { return _mm256_slli_epi16(x, 7); }
 inline V Select(V mask, V x, V y) { return _mm256_blendv_epi8(y, x, mask); }
+inline V Set8(int v) { return _mm256_set1_epi8(static_cast<char>(v)); }
+inline V MinU8(V x, V y) { return _mm256_min_epu8(x, y); }
+inline V MaxU8(V x, V y) { return _mm256_max_epu8(x, y); }
+inline V CmpEq8(V x, V y) { return _mm256_cmpeq_epi8(x, y); }
+inline bool AllSet(V mask) { return _mm256_movemask_epi8(mask) == -1; }
 // One byte per pixel repeated into the pixel's four bytes.
 inline V Spread(const uint8_t* a) {
   int64_t packed;

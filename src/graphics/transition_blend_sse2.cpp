@@ -26,6 +26,11 @@ inline V Shr8(V x) { return _mm_srli_epi16(x, 8); }
 inline V Shl7(V x) { return _mm_slli_epi16(x, 7); }
 // Where mask bits are set take `x`, elsewhere `y`.
 inline V Select(V mask, V x, V y) { return _mm_or_si128(_mm_and_si128(mask, x), _mm_andnot_si128(mask, y)); }
+inline V Set8(int v) { return _mm_set1_epi8(static_cast<char>(v)); }
+inline V MinU8(V x, V y) { return _mm_min_epu8(x, y); }
+inline V MaxU8(V x, V y) { return _mm_max_epu8(x, y); }
+inline V CmpEq8(V x, V y) { return _mm_cmpeq_epi8(x, y); }
+inline bool AllSet(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
 // One byte per pixel repeated into the pixel's four bytes.
 inline V Spread(const uint8_t* a) {
   int32_t packed;

@@ -10,8 +10,8 @@
 namespace velmora {
 namespace {
 
-constexpr std::array<const char*, kLayerEventCount> kEventTypes = {
-    "click", "rollover", "rollout", "dragin", "drag", "dragout"};
+constexpr std::array<const char*, kLayerEventCount> kEventTypes = {"click",  "rollover", "rollout",
+                                                                   "dragin", "drag",     "dragout"};
 
 constexpr std::string_view kEventTag = "lyevent";
 
@@ -34,15 +34,12 @@ int32_t ParseLayerEventType(std::string_view type) {
 }
 
 void CLayerEventTags::Register() {
-  m_engine.RegisterTag("lyevent", [this](const CScriptBlock& block, bool replaying) {
-    Event(block, replaying);
-  });
-  m_engine.RegisterTag("lydrag", [this](const CScriptBlock& block, bool replaying) {
-    Drag(block, replaying);
-  });
-  m_engine.RegisterTag("lyedit", [this](const CScriptBlock& block, bool replaying) {
-    Edit(block, replaying);
-  });
+  m_engine.RegisterTag(
+      "lyevent", [this](const CScriptBlock& block, bool replaying) { Event(block, replaying); });
+  m_engine.RegisterTag(
+      "lydrag", [this](const CScriptBlock& block, bool replaying) { Drag(block, replaying); });
+  m_engine.RegisterTag(
+      "lyedit", [this](const CScriptBlock& block, bool replaying) { Edit(block, replaying); });
   for (int32_t kind = 0; kind < kLayerEventCount; ++kind) {
     const std::string type = kEventTypes[static_cast<size_t>(kind)];
     m_engine.RegisterTag("seton" + type,

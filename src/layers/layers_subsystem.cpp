@@ -25,8 +25,9 @@ void CLayersSubsystem::Attach(IEngineContext& engine, CEngineServices& services)
     const TInputPoint<int32_t> client = input.GetClientPointer();
     sample.game = TPointF(game.x, game.y);
     // The centre of the window pixel, in game coordinates.
-    sample.hit = TPointF((static_cast<float>(client.x) + 0.5f - input.GetOffsetX()) * input.GetScale(),
-                         (static_cast<float>(client.y) + 0.5f - input.GetOffsetY()) * input.GetScale());
+    sample.hit =
+        TPointF((static_cast<float>(client.x) + 0.5f - input.GetOffsetX()) * input.GetScale(),
+                (static_cast<float>(client.y) + 0.5f - input.GetOffsetY()) * input.GetScale());
     sample.decide = input.isDecide(kKeyLeftButton);
     sample.down = input.isDown(kKeyLeftButton);
     sample.down_edge = input.isDownEdge(kKeyLeftButton);

@@ -11,13 +11,21 @@
 #include <utility>
 #include <vector>
 
+#include "script/script_memory.h"
+
 namespace velmora {
 
 class CLabelTable {
  public:
   using value_type = std::pair<std::string, int32_t>;
-  using iterator = std::vector<value_type>::const_iterator;
+  using Entries = std::vector<value_type, TScriptAllocator<value_type>>;
+  using iterator = Entries::const_iterator;
   using const_iterator = iterator;
+
+  CLabelTable() = default;
+  // A table kept in a script's memory.
+  explicit CLabelTable(const std::shared_ptr<CScriptMemory>& memory)
+      : m_entries(TScriptAllocator<value_type>(memory)), m_slots(TScriptAllocator<uint64_t>(memory)) {}
 
   iterator begin() const { return m_entries.begin(); }
   iterator end() const { return m_entries.end(); }
@@ -42,9 +50,9 @@ class CLabelTable {
   size_t Probe(std::string_view name, uint32_t hash) const;
   void Rehash(size_t slots);
 
-  std::vector<value_type> m_entries;
+  Entries m_entries;
   // 0 for an empty slot, else the name's hash above the entry index + 1.
-  std::vector<uint64_t> m_slots;
+  std::vector<uint64_t, TScriptAllocator<uint64_t>> m_slots;
 };
 
 }  // namespace velmora

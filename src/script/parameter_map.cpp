@@ -17,10 +17,10 @@ Pair* AllocatePairs(size_t count) {
 
 }  // namespace
 
-CParameterMap::CParameterMap(CMemoryArena& arena, size_t capacity) {
-  if (capacity == 0) return;
+CParameterMap::CParameterMap(TBorrow, void* storage, size_t capacity) {
+  if (capacity == 0 || storage == nullptr) return;
   if (capacity >= kBorrowed) throw std::length_error("parameter map too large");
-  m_pairs = static_cast<Pair*>(arena.Allocate(capacity * sizeof(Pair), alignof(Pair)));
+  m_pairs = static_cast<Pair*>(storage);
   m_capacity = static_cast<uint32_t>(capacity) | kBorrowed;
 }
 

@@ -18,7 +18,6 @@
 #include <string_view>
 #include <utility>
 
-#include "storage/memory_arena.h"
 
 namespace velmora {
 
@@ -29,8 +28,10 @@ class CParameterMap {
   using const_iterator = const value_type*;
 
   CParameterMap() noexcept = default;
-  // Room for `capacity` pairs, borrowed from `arena`.
-  CParameterMap(CMemoryArena& arena, size_t capacity);
+  // An empty map over `storage`, room for `capacity` pairs that it borrows
+  // (never frees).
+  struct TBorrow {};
+  CParameterMap(TBorrow, void* storage, size_t capacity);
   CParameterMap(std::initializer_list<value_type> pairs);
   CParameterMap(const CParameterMap& other);
   CParameterMap(CParameterMap&& other) noexcept;

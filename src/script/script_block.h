@@ -14,6 +14,7 @@
 #include "save/serializable.h"
 #include "script/label_table.h"
 #include "script/parameter_map.h"
+#include "script/script_memory.h"
 
 namespace velmora {
 
@@ -89,7 +90,9 @@ class CScriptBlock : public ISerializable {
 };
 
 using ScriptBlockPtr = std::shared_ptr<CScriptBlock>;
-using ScriptBlockList = std::vector<ScriptBlockPtr>;
+// A parsed script's list sits in the script's memory (moving it keeps it
+// there); a list made elsewhere uses the heap.
+using ScriptBlockList = std::vector<ScriptBlockPtr, TScriptAllocator<ScriptBlockPtr>>;
 // Label name to the index of the block that follows the label.
 using LabelTable = CLabelTable;
 

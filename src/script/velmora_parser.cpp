@@ -38,10 +38,12 @@ bool CVelmoraParser::Load(std::string_view bytes) {
     }
     return false;
   }
-  // About one block per 25 bytes of typical scenario text.
+  // Typical scenario text makes about one block per 25 bytes, and blocks,
+  // their parameters and the list take about eight times the text.
+  m_arena = CScriptBlockArena(bytes.size() * 8);
+  if (m_blocks.empty()) m_blocks = ScriptBlockList(TScriptAllocator<ScriptBlockPtr>(m_arena.GetMemory()));
+  if (m_labels.empty()) m_labels = CLabelTable(m_arena.GetMemory());
   m_blocks.reserve(m_blocks.size() + bytes.size() / 24);
-  m_arena = CScriptBlockArena();
-  m_labels.reserve(m_labels.size() + bytes.size() / 1024);
   SetText(bytes);
   Parse();
   return false;
@@ -148,12 +150,12 @@ void CVelmoraParser::OnTag(char /*open*/, char /*close*/, std::string_view name,
   size_t room = parameters.size();
   if (name == "if") {
     m_if_stack.push_back(count);
-    m_end_jumps.emplace_back();
+    m_end_jump_starts.push_back(m_end_jumps.size());
     ++room;
   } else if (name == "elseif") {
     if (m_if_stack.empty()) return AddMessage(kMessageElseIfWithoutIf);
     if (m_if_stack.back() < 0) return AddMessage(kMessageElseIfAfterElse);
-    m_end_jumps.back().push_back(count);
+    m_end_jumps.push_back(count);
     AppendJump();
     SetIndex(m_if_stack.back(), BlockCount());
     m_if_stack.back() = BlockCount();
@@ -161,7 +163,7 @@ void CVelmoraParser::OnTag(char /*open*/, char /*close*/, std::string_view name,
   } else if (name == "else") {
     if (m_if_stack.empty()) return AddMessage(kMessageElseWithoutIf);
     if (m_if_stack.back() < 0) return AddMessage(kMessageElseAfterElse);
-    m_end_jumps.back().push_back(count);
+    m_end_jumps.push_back(count);
     AppendJump();
     SetIndex(m_if_stack.back(), BlockCount());
     m_if_stack.back() = -1;
@@ -169,9 +171,12 @@ void CVelmoraParser::OnTag(char /*open*/, char /*close*/, std::string_view name,
   } else if (name == "/if") {
     if (m_if_stack.empty()) return AddMessage(kMessageEndIfWithoutIf);
     if (m_if_stack.back() >= 0) SetIndex(m_if_stack.back(), count);
-    for (const int32_t jump : m_end_jumps.back()) SetIndex(jump, count);
+    for (size_t i = m_end_jump_starts.back(); i < m_end_jumps.size(); ++i) {
+      SetIndex(m_end_jumps[i], count);
+    }
     m_if_stack.pop_back();
-    m_end_jumps.pop_back();
+    m_end_jumps.resize(m_end_jump_starts.back());
+    m_end_jump_starts.pop_back();
     return;
   } else if (name == "loop") {
     m_loop_stack.push_back(count);

@@ -71,7 +71,10 @@ class CVelmoraParser final : public CScriptParser {
   // Last character of a line (or "" for any other) to the command run there.
   std::map<std::string, std::string, std::less<>> m_line_end_commands;
   std::vector<int32_t> m_if_stack;
-  std::vector<std::vector<int32_t>> m_end_jumps;
+  // The jumps to the end of every open if, innermost last; each if's list
+  // starts at its entry of m_end_jump_starts.
+  std::vector<int32_t> m_end_jumps;
+  std::vector<size_t> m_end_jump_starts;
   std::vector<int32_t> m_loop_stack;
   // The parameters of a line tag, kept for their capacity.
   std::vector<TTagParameter> m_line_tag_parameters;

@@ -92,6 +92,17 @@ TEST(BlendTest, SimdAndScalarGiveIdenticalBytes) {
               SetSimdLevel(best);
               ASSERT_EQ(actual, expected) << "level " << level << " format " << format << " mode " << mode
                                           << " kind " << kind << " alpha " << alpha;
+              // A rectangle of three rows at different pitches in the same
+              // buffers: 21 pixels wide, the target's rows 22 pixels apart.
+              expected = target, actual = target;
+              for (int32_t y = 0; y < 3; ++y) {
+                BlendRowScalar(p, expected.data() + y * 22 * 4, source.data() + y * 21 * 4, 21);
+              }
+              SetSimdLevel(level);
+              BlendRect(p, actual.data(), 22 * 4, source.data(), 21 * 4, 21, 3);
+              SetSimdLevel(best);
+              ASSERT_EQ(actual, expected) << "rectangle: level " << level << " format " << format << " mode "
+                                          << mode << " kind " << kind << " alpha " << alpha;
             }
           }
         }

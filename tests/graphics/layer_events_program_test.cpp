@@ -42,9 +42,7 @@ class LayerEventsProgramTest : public ::testing::TestWithParam<bool> {
 
   bool Utf8() const { return GetParam(); }
   // Script text written in UTF-8 here, stored in the game's charset.
-  std::string Script(const std::string& utf8) const {
-    return Utf8() ? utf8 : Utf8ToShiftJis(utf8);
-  }
+  std::string Script(const std::string& utf8) const { return Utf8() ? utf8 : Utf8ToShiftJis(utf8); }
 
   // Runs main.iet (UTF-8 text) on a 320 x 240 screen for `frames` frames with
   // the scripted input; answers the variables the run left.
@@ -111,8 +109,7 @@ TEST_P(LayerEventsProgramTest, ButtonClicksJumpCallOrRunAHandlerTag) {
       "[jump label=\"idle\"]\n"
       "*jumped\n[var name=f.jumped data=\"$f.jumped + 1\"][jump label=\"idle\"]\n"
       "*called\n[var name=f.called data=\"$f.called + 1\"][return]\n",
-      // A click beside every button, then one on each; the second click on
-      // the first button comes after its handler was removed.
+      // A click beside the buttons, then one on each.
       "10 click 200 100\n20 click 20 15\n30 click 70 15\n40 click 120 15\n", 60);
   EXPECT_EQ(vars.at("f.jumped"), "1") << m_log;
   EXPECT_EQ(vars.at("f.called"), "1") << m_log;

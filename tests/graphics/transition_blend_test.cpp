@@ -99,8 +99,10 @@ TEST(TransitionKernels, SimdGivesTheScalarBytes) {
     const std::vector<uint8_t> old_row = RandomBytes(random, static_cast<size_t>(count) * 4);
     const std::vector<uint8_t> new_row = RandomBytes(random, static_cast<size_t>(count) * 4);
     std::vector<uint8_t> rule = RandomBytes(random, static_cast<size_t>(count));
-    // Runs of 0 and 255 as in real rule images.
+    // Runs of 0 and 255 as in real rule images, where whole blocks are
+    // shown or hidden.
     for (int32_t x = 0; x < count / 3; ++x) rule[static_cast<size_t>(x)] = 0;
+    for (int32_t x = count / 3; x < 2 * count / 3; ++x) rule[static_cast<size_t>(x)] = 255;
     for (int32_t alpha : {0, 1, 100, 128, 254, 255}) {
       for (const auto& [vague, position] : {std::pair{8, 120}, std::pair{0, 64}, std::pair{-1, 0}, std::pair{64, 300}}) {
         const RuleTable table = MakeRuleTable(vague, position);

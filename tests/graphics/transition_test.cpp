@@ -276,5 +276,18 @@ TEST_F(TransitionTest, FlipDuringATransitionStopsDrawingItAndItsEndStillRestores
   EXPECT_THAT(Printed(), ElementsAre("done"));
 }
 
+TEST_F(TransitionTest, AWindowButtonEndsARunningTransitionBeforeItsHandlerRuns) {
+  StartDisplay("[setonwindowbutton button=close label=closing]" +
+               Scene("[trans type=\"1\" time=\"1000\" input=\"0\"]") +
+               "\n*closing\n[debugprint data=$s.status.windowbutton][stop]");
+  Frames(5);
+  ASSERT_TRUE(Stage().GetTransition().IsRunning());
+  EXPECT_TRUE(m_engine->OnWindowButton("close"));
+  EXPECT_FALSE(Stage().GetTransition().IsRunning());
+  Frames(1);
+  EXPECT_EQ(Pixel(0, 0), kBlue);
+  EXPECT_THAT(Printed(), ElementsAre("close"));
+}
+
 }  // namespace
 }  // namespace velmora

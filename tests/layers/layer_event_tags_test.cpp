@@ -75,9 +75,8 @@ TEST_F(LayerEventTagsTest, DisableOnAContainerIsRecordedForEveryLayerBelowAndEna
   m_layers->GetEventTags()->Event(
       Tag("lyevent", {{"id", "menu"}, {"type", "click"}, {"mode", "enable"}}), false);
   EXPECT_EQ(History("menu"), std::vector<std::string>{"lyevent disable rollover menu"});
-  EXPECT_EQ(History("menu.a"),
-            (std::vector<std::string>{"lyc menu.a", "lyevent init click menu.a",
-                                      "lyevent disable rollover menu.a"}));
+  EXPECT_EQ(History("menu.a"), (std::vector<std::string>{"lyc menu.a", "lyevent init click menu.a",
+                                                         "lyevent disable rollover menu.a"}));
   EXPECT_TRUE(Find("menu.a")->GetHandlerEnabled(kLayerEventClick));
   EXPECT_TRUE(Find("menu.sub.b")->GetHandlerEnabled(kLayerEventClick));
 }

@@ -20,7 +20,8 @@ class LayerInteractionTest : public ::testing::Test {
     m_layer.SetSurface(MakeSurface(20, 20, kFormatAlpha, 0xFF000000));
     const char* names[] = {"click", "rollover", "rollout", "dragin", "drag", "dragout"};
     for (int32_t kind = 0; kind < kLayerEventCount; ++kind) {
-      m_layer.SetHandler(kind, [this, name = std::string(names[kind])]() { m_fired.push_back(name); });
+      m_layer.SetHandler(kind,
+                         [this, name = std::string(names[kind])]() { m_fired.push_back(name); });
     }
   }
 

@@ -231,6 +231,32 @@ TEST_P(TextTagsTest, KinsokuAndIndentTagsReachTheLayer) {
   EXPECT_EQ(Current().layout.indent->GetName(), "indent");
 }
 
+
+
+TEST_P(TextTagsTest, SkippingShowsAndClearsTextAtOnce) {
+  StartText(
+      "[scetween mode=\"add\" type=\"in\" param=\"alpha\" diff=\"-255\" time=\"500\" delay=\"500\"]"
+      "[scetween mode=\"add\" type=\"out\" param=\"alpha\" diff=\"-255\" time=\"500\"]"
+      "[skip unread=\"1\"][exec command=\"skip\"]あいう@[var name=\"t.shown\" data=\"1\"][rp]");
+  RunFrames(2);
+  EXPECT_EQ(Var("t.shown"), "1");
+  EXPECT_TRUE(Layer().GetFadingLines().empty());
+  EXPECT_TRUE(m_text->GetMessageText()->IsClearFinished());
+}
+
+TEST_P(TextTagsTest, HidingKeepsWhatTheScriptHid) {
+  StartText("[chgmsg id=\"other\"]あ");
+  RunFrames(1);
+  CMessageLayers& layers = *m_text->GetLayers();
+  layers.Find("m")->layer->SetVisible(false);
+  IMessageText& text = *m_text->GetMessageText();
+  text.SetAllHidden(true);
+  EXPECT_FALSE(layers.Find("other")->layer->GetVisible());
+  text.SetAllHidden(false);
+  EXPECT_TRUE(layers.Find("other")->layer->GetVisible());
+  EXPECT_FALSE(layers.Find("m")->layer->GetVisible());
+}
+
 INSTANTIATE_TEST_SUITE_P(Charsets, TextTagsTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Utf8" : "ShiftJis"; });
 
