@@ -123,17 +123,13 @@ TEST(DemoScripts, PassTheLinterFromTheFolderAndThePack) {
 
 class DemoPlayTest : public ::testing::TestWithParam<const char*> {};
 
-// Waits for the message text, links, glyph and backlog, the layer events of
-// the title buttons and the transitions to reach the engine: until then the
-// demo logs unknown tags and stays at its title. (The input's frames were
-// timed on a trial build with them.) When they have landed, remove
-// DISABLED_, run once to write the golden pictures, look at them and commit.
-TEST_P(DemoPlayTest, DISABLED_PlaysToTheEndWithoutErrorsAndMatchesTheGoldenPictures) {
+TEST_P(DemoPlayTest, PlaysToTheEndWithoutErrorsAndMatchesTheGoldenPictures) {
   const std::string route = GetParam();
   CScratch scratch(route);
   std::vector<SShot> shots = ReadShots(route);
-  // The last screenshot, after the end: the picture the game ended on.
-  shots.push_back({kFrames - 1, route + "_last"});
+  // The last screenshot, after the end: the picture the game ended on, the
+  // same on both routes.
+  shots.push_back({kFrames - 1, "quit_screen"});
   const SRun run = Play(kGame, route, shots, scratch.Path());
   ASSERT_EQ(run.status, 0);
 
