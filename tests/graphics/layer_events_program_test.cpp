@@ -2,24 +2,17 @@
 // pointer input, and the scenario's variables (and a screenshot) tell which
 // layer events fired. Every game is run in UTF-8 and in Shift_JIS.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "golden.h"
+#include "program_fixture.h"
 #include "storage/encoding.h"
 
 namespace velmora {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A layer name of two kanji whose second Shift_JIS byte is a backslash.
 constexpr const char* kButtonName = "表示";
@@ -28,19 +21,10 @@ constexpr const char* kButtonName = "表示";
 // come back.
 constexpr const char* kIdle = "*idle\n[stop]\n[jump label=\"idle\"]\n";
 
-class LayerEventsProgramTest : public ::testing::TestWithParam<bool> {
+class LayerEventsProgramTest : public CProgramTest {
  protected:
-  void SetUp() override {
-    m_root = fs::temp_directory_path() /
-             ("velmora-events-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_root);
-    fs::create_directories(m_root / "game");
-    fs::create_directories(m_root / "runtime");
-  }
-  void TearDown() override { fs::remove_all(m_root); }
+  LayerEventsProgramTest() : CProgramTest("events") {}
 
-  bool Utf8() const { return GetParam(); }
   // Script text written in UTF-8 here, stored in the game's charset.
   std::string Script(const std::string& utf8) const { return Utf8() ? utf8 : Utf8ToShiftJis(utf8); }
 
@@ -48,18 +32,14 @@ class LayerEventsProgramTest : public ::testing::TestWithParam<bool> {
   // the scripted input; answers the variables the run left.
   std::map<std::string, std::string> Run(const std::string& main, const std::string& input,
                                          int frames, const std::string& screenshot = {}) {
-    Write("system.ini", std::string("[WINDOWS]\nWIDTH=320\nHEIGHT=240\nCHARSET=") +
-                            (Utf8() ? "UTF-8" : "SHIFT_JIS") + "\nBOOT=main.iet\nNO_SAVE=1\n");
+    WriteSystemIni(320, 240, "NO_SAVE=1");
     Write("main.iet", Script(main + kIdle));
     Write("input.txt", input);
-    std::string command = "env XDG_RUNTIME_DIR=" + (m_root / "runtime").string() +
-                          " " VELMORA_BINARY_DIR "/src/velmora --headless --log-level 2 --frames " +
-                          std::to_string(frames) + " --input " + (m_root / "game/input.txt").string() +
-                          " --dump-vars " + (m_root / "vars.txt").string();
-    if (!screenshot.empty()) command += " --screenshot " + screenshot;
-    command += " " + (m_root / "game").string() + " >/dev/null 2>" + (m_root / "err.txt").string();
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    std::string options = "--log-level 2 --frames " + std::to_string(frames) + " --input " +
+                          (m_root / "game/input.txt").string() + " --dump-vars " +
+                          (m_root / "vars.txt").string();
+    if (!screenshot.empty()) options += " --screenshot " + screenshot;
+    EXPECT_TRUE(RunProgram(options));
     m_log = ReadText(m_root / "err.txt");
     std::map<std::string, std::string> vars;
     std::istringstream lines(ReadText(m_root / "vars.txt"));
@@ -71,23 +51,6 @@ class LayerEventsProgramTest : public ::testing::TestWithParam<bool> {
     return vars;
   }
 
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(m_root / "game" / name, std::ios::binary) << bytes;
-  }
-  static std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  std::unique_ptr<CSurface> ReadPng(const fs::path& path) {
-    const std::vector<uint8_t> bytes = ReadAll(path);
-    auto surface = std::make_unique<CSurface>();
-    EXPECT_FALSE(CPng().Decode(*surface, bytes.data(), bytes.size(), nullptr)) << path;
-    return surface;
-  }
-
-  fs::path m_root;
   std::string m_log;
 };
 
@@ -305,7 +268,7 @@ TEST_P(LayerEventsProgramTest, LayerEventTagsOnMissingLayersDoNotStopTheGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, LayerEventsProgramTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Utf8" : "ShiftJis"; });
+                         CharsetName);
 
 }  // namespace
 }  // namespace velmora

@@ -4,24 +4,17 @@
 #include "graphics/stage.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "golden.h"
+#include "program_fixture.h"
 #include "graphics/software_renderer.h"
 #include "layers/layer_tree.h"
 #include "platform/headless/headless_window.h"
 
 namespace velmora {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A 64 x 48 game with an empty layer tree in a headless window of the given
 // client size.
@@ -92,37 +85,16 @@ TEST(Stage, FitsTheGameIntoALargerWindowAndMapsThePointer) {
 
 // Runs the program headless on a small game and compares its screenshots
 // with golden pictures, in both charsets.
-class StageProgramTest : public ::testing::TestWithParam<bool> {
+class StageProgramTest : public CProgramTest {
  protected:
-  void SetUp() override {
-    m_root = fs::temp_directory_path() /
-             ("velmora-stage-" + std::to_string(::getpid()) + "-" + (GetParam() ? "u" : "s"));
-    fs::remove_all(m_root);
-    fs::create_directories(m_root / "game");
-    fs::create_directories(m_root / "runtime");
-  }
-  void TearDown() override { fs::remove_all(m_root); }
-
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(m_root / "game" / name, std::ios::binary) << bytes;
-  }
-  std::unique_ptr<CSurface> ReadPng(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    auto surface = std::make_unique<CSurface>();
-    EXPECT_FALSE(CPng().Decode(*surface, bytes.data(), bytes.size(), nullptr)) << path;
-    return surface;
-  }
-
-  fs::path m_root;
+  StageProgramTest() : CProgramTest("stage") {}
 };
 
 TEST_P(StageProgramTest, LayersAppearAfterFlipAndScreenshotsFollowTheFrames) {
   const bool utf8 = GetParam();
   // A layer named "表示": in Shift_JIS its second byte is a backslash.
   const std::string name = utf8 ? "\xE8\xA1\xA8\xE7\xA4\xBA" : "\x95\x5C\x8E\xA6";
-  Write("system.ini", std::string("[WINDOWS]\nWIDTH=64\nHEIGHT=48\nCHARSET=") +
-                          (utf8 ? "UTF-8" : "SHIFT_JIS") + "\nBOOT=main.iet\nNO_SAVE=1\n");
+  WriteSystemIni(64, 48, "NO_SAVE=1");
   Write("main.iet",
         "[lyc id=\"bg\" width=\"64\" height=\"48\" color=\"0x3366cc\"]\n"
         "[lyc id=\"" + name + "\" width=\"20\" height=\"10\" color=\"0x80ff0000\"]\n"
@@ -135,14 +107,10 @@ TEST_P(StageProgramTest, LayersAppearAfterFlipAndScreenshotsFollowTheFrames) {
         "[lyprop id=\"" + name + "\" left=\"30\"]\n"
         "[flip]\n"
         "[wait time=\"100\"]\n");
-  const std::string command =
-      "env XDG_RUNTIME_DIR=" + (m_root / "runtime").string() + " " VELMORA_BINARY_DIR
-      "/src/velmora --headless --frames 60 --screenshot 0:" + (m_root / "empty.png").string() +
-      " --screenshot 5:" + (m_root / "first.png").string() + " --screenshot 20:" +
-      (m_root / "moved.png").string() + " --screenshot 500:" + (m_root / "last.png").string() +
-      " " + (m_root / "game").string() + " >/dev/null 2>" + (m_root / "err.txt").string();
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+  ASSERT_TRUE(RunProgram("--frames 60 --screenshot 0:" + (m_root / "empty.png").string() +
+                         " --screenshot 5:" + (m_root / "first.png").string() +
+                         " --screenshot 20:" + (m_root / "moved.png").string() +
+                         " --screenshot 500:" + (m_root / "last.png").string()));
 
   // Nothing is shown before the flip.
   const auto empty = ReadPng(m_root / "empty.png");
@@ -154,8 +122,7 @@ TEST_P(StageProgramTest, LayersAppearAfterFlipAndScreenshotsFollowTheFrames) {
   ExpectGolden(*ReadPng(m_root / "last.png"), "stage_moved");
 }
 
-INSTANTIATE_TEST_SUITE_P(Charsets, StageProgramTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Utf8" : "ShiftJis"; });
+INSTANTIATE_TEST_SUITE_P(Charsets, StageProgramTest, ::testing::Values(true, false), CharsetName);
 
 }  // namespace
 }  // namespace velmora

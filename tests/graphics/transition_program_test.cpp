@@ -4,46 +4,20 @@
 // golden pictures, in both charsets.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "golden.h"
 #include "graphics/png.h"
+#include "program_fixture.h"
 
 namespace velmora {
 namespace {
 
-namespace fs = std::filesystem;
-
-class TransitionProgramTest : public ::testing::TestWithParam<bool> {
+class TransitionProgramTest : public CProgramTest {
  protected:
-  void SetUp() override {
-    m_root = fs::temp_directory_path() /
-             ("velmora-trans-" + std::to_string(::getpid()) + "-" + (GetParam() ? "u" : "s"));
-    fs::remove_all(m_root);
-    fs::create_directories(m_root / "game");
-    fs::create_directories(m_root / "runtime");
-  }
-  void TearDown() override { fs::remove_all(m_root); }
-
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(m_root / "game" / name, std::ios::binary) << bytes;
-  }
-  std::unique_ptr<CSurface> ReadPng(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    auto surface = std::make_unique<CSurface>();
-    EXPECT_FALSE(CPng().Decode(*surface, bytes.data(), bytes.size(), nullptr)) << path;
-    return surface;
-  }
-
-  fs::path m_root;
+  TransitionProgramTest() : CProgramTest("trans") {}
 };
 
 TEST_P(TransitionProgramTest, CrossfadeAndRuleWipeFrameByFrame) {
@@ -52,8 +26,7 @@ TEST_P(TransitionProgramTest, CrossfadeAndRuleWipeFrameByFrame) {
   // saved picture named "画面".
   const std::string layer = utf8 ? "\xE8\xA1\xA8\xE7\xA4\xBA" : "\x95\x5C\x8E\xA6";
   const std::string saved = utf8 ? "\xE7\x94\xBB\xE9\x9D\xA2" : "\x89\xE6\x96\xCA";
-  Write("system.ini", std::string("[WINDOWS]\nWIDTH=64\nHEIGHT=48\nCHARSET=") +
-                          (utf8 ? "UTF-8" : "SHIFT_JIS") + "\nBOOT=main.iet\nSAVEPATH=save\n");
+  WriteSystemIni(64, 48, "SAVEPATH=save");
   // A 16 x 12 diagonal ramp, repeated over the screen.
   CSurface rule;
   ASSERT_FALSE(rule.Create(16, 12, kFormatGrey, 0));
@@ -87,14 +60,11 @@ TEST_P(TransitionProgramTest, CrossfadeAndRuleWipeFrameByFrame) {
     const char* golden;
   } shots[] = {{5, "trans_fade_start"}, {20, "trans_fade_mid"}, {36, "trans_rule_start"},
                {51, "trans_rule_mid"},  {70, "trans_rule_end"}};
-  std::string command = "env XDG_RUNTIME_DIR=" + (m_root / "runtime").string() + " " VELMORA_BINARY_DIR
-                        "/src/velmora --headless --frames 100";
+  std::string options = "--frames 100";
   for (const auto& shot : shots) {
-    command += " --screenshot " + std::to_string(shot.frame) + ":" + (m_root / shot.golden).string() + ".png";
+    options += " --screenshot " + std::to_string(shot.frame) + ":" + (m_root / shot.golden).string() + ".png";
   }
-  command += " " + (m_root / "game").string() + " >/dev/null 2>" + (m_root / "err.txt").string();
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+  ASSERT_TRUE(RunProgram(options));
   for (const auto& shot : shots) {
     SCOPED_TRACE(shot.golden);
     ExpectGolden(*ReadPng(m_root / (std::string(shot.golden) + ".png")), shot.golden);
@@ -105,7 +75,7 @@ TEST_P(TransitionProgramTest, CrossfadeAndRuleWipeFrameByFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, TransitionProgramTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Utf8" : "ShiftJis"; });
+                         CharsetName);
 
 }  // namespace
 }  // namespace velmora

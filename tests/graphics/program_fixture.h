@@ -1,0 +1,91 @@
+#pragma once
+// A small game in a temporary folder, run by the program itself headless,
+// once in each charset (the parameter: true for UTF-8, false for Shift_JIS).
+// Tests write the game's files, run the program with their options and read
+// back its screenshots and standard error.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "golden.h"
+#include "graphics/png.h"
+#include "graphics/surface.h"
+
+namespace velmora {
+
+class CProgramTest : public ::testing::TestWithParam<bool> {
+ protected:
+  // `prefix` names the temporary folder, which also holds the test's name.
+  explicit CProgramTest(std::string prefix) : m_prefix(std::move(prefix)) {}
+
+  void SetUp() override {
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '-');
+    m_root = std::filesystem::temp_directory_path() /
+             ("velmora-" + m_prefix + "-" + std::to_string(::getpid()) + "-" + test);
+    std::filesystem::remove_all(m_root);
+    std::filesystem::create_directories(m_root / "game");
+    std::filesystem::create_directories(m_root / "runtime");
+  }
+  void TearDown() override { std::filesystem::remove_all(m_root); }
+
+  bool Utf8() const { return GetParam(); }
+
+  // system.ini of a game of the given size in the test's charset, booting
+  // main.iet; `last` is one more line of [WINDOWS].
+  void WriteSystemIni(int width, int height, const std::string& last) {
+    Write("system.ini", "[WINDOWS]\nWIDTH=" + std::to_string(width) + "\nHEIGHT=" +
+                            std::to_string(height) + "\nCHARSET=" +
+                            (Utf8() ? "UTF-8" : "SHIFT_JIS") + "\nBOOT=main.iet\n" + last + "\n");
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(m_root / "game" / name, std::ios::binary) << bytes;
+  }
+
+  // Runs the program headless on the game with `options`; its standard error
+  // goes to err.txt. Succeeds when it exits with 0.
+  ::testing::AssertionResult RunProgram(const std::string& options) {
+    const std::string command = "env XDG_RUNTIME_DIR=" + (m_root / "runtime").string() +
+                                " " VELMORA_BINARY_DIR "/src/velmora --headless " + options +
+                                " " + (m_root / "game").string() + " >/dev/null 2>" +
+                                (m_root / "err.txt").string();
+    const int status = std::system(command.c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << command;
+  }
+
+  static std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static std::unique_ptr<CSurface> ReadPng(const std::filesystem::path& path) {
+    const std::vector<uint8_t> bytes = ReadAll(path);
+    auto surface = std::make_unique<CSurface>();
+    EXPECT_FALSE(CPng().Decode(*surface, bytes.data(), bytes.size(), nullptr)) << path;
+    return surface;
+  }
+
+  std::filesystem::path m_root;
+
+ private:
+  std::string m_prefix;
+};
+
+// Names the two instances of a CProgramTest suite.
+inline std::string CharsetName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "Utf8" : "ShiftJis";
+}
+
+}  // namespace velmora
