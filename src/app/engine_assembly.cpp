@@ -6,7 +6,9 @@
 #include "engine/velmora.h"
 #include "fonts/fonts_subsystem.h"
 #include "graphics/display_subsystem.h"
+#include "layers/layers_subsystem.h"
 #include "sound/sound_subsystem.h"
+#include "text/text_subsystem.h"
 
 namespace velmora {
 
@@ -25,10 +27,18 @@ std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
   subsystems.push_back(display);
   CFontsOptions fonts;
   fonts.cacheBudget = ini.GetInt("ini.FontCacheSize");
-  subsystems.push_back(std::make_shared<CFontsSubsystem>(std::move(fonts)));
+  auto font_side = std::make_shared<CFontsSubsystem>(std::move(fonts));
+  subsystems.push_back(font_side);
   // The layer tweens act on the display's layer tree, made when it attaches.
   subsystems.push_back(std::make_shared<CAnimationSubsystem>(
       CAnimationSubsystem::LayersProvider([display] { return display->GetLayers(); })));
+  // Message layers stand in the same tree and draw with the fonts' renderers.
+  subsystems.push_back(std::make_shared<CTextSubsystem>(
+      [display]() -> std::shared_ptr<CLayerTree> {
+        const auto& layers = display->GetLayers();
+        return layers ? layers->GetTree() : nullptr;
+      },
+      [font_side] { return font_side->CreateRenderer(); }));
   subsystems.push_back(std::make_shared<CSoundSubsystem>(sources.audio, nullptr));
   return subsystems;
 }
@@ -41,6 +51,10 @@ std::unique_ptr<CVelmora> AssembleEngine(CEngineSettings settings, CEngineServic
     // While a debug skip races to its target the sound tags only record.
     if (auto sound = std::dynamic_pointer_cast<CSoundSubsystem>(subsystem)) {
       sound->SetFastForwardQuery([built] { return built->GetModes().debug_skip_target != 0; });
+    }
+    // So do flip and trans: the changes collect on the edit pages.
+    if (auto display = std::dynamic_pointer_cast<CDisplaySubsystem>(subsystem)) {
+      display->SetFastForwardQuery([built] { return built->GetModes().debug_skip_target != 0; });
     }
     engine->Attach(std::move(subsystem));
   }

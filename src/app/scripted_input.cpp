@@ -61,11 +61,11 @@ bool CScriptedInput::Parse(std::string_view text, std::string_view file_name) {
       return ReadInt(words[at], x) && ReadInt(words[at + 1], y) && x >= INT32_MIN &&
              x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX;
     };
-    if (name == "click" || name == "rclick") {
+    if (name == "click" || name == "rclick" || name == "mousedown" || name == "mouseup") {
       if (arguments != 0 && arguments != 2) {
         return Fail(file_name, line_number, name + " takes no arguments or X Y");
       }
-      const EMouseButton button = name == "click" ? EMouseButton::kLeft : EMouseButton::kRight;
+      const EMouseButton button = name == "rclick" ? EMouseButton::kRight : EMouseButton::kLeft;
       if (arguments == 2) {
         int64_t x = 0;
         int64_t y = 0;
@@ -73,13 +73,16 @@ bool CScriptedInput::Parse(std::string_view text, std::string_view file_name) {
         Add(frame,
             MouseEvent(EEventType::kMouseMove, static_cast<int32_t>(x), static_cast<int32_t>(y)));
       }
+      // A click presses in FRAME and releases in the next; mousedown and
+      // mouseup are its halves (a press held over frames: dragging).
       CEvent down{};
       down.type = EEventType::kMouseButtonDown;
       down.button = button;
-      Add(frame, down);
+      if (name != "mouseup") Add(frame, down);
       CEvent up = down;
       up.type = EEventType::kMouseButtonUp;
-      Add(frame + 1, up);
+      if (name == "mouseup") Add(frame, up);
+      if (name == "click" || name == "rclick") Add(frame + 1, up);
     } else if (name == "key" || name == "keydown" || name == "keyup") {
       if (arguments != 1) return Fail(file_name, line_number, name + " takes one key name");
       const int32_t key = KeyNameToVirtualKey(words[2]);

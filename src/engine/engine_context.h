@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/wait_reason.h"
 #include "script/script_block.h"
@@ -60,6 +61,9 @@ class IEngineContext {
   virtual void QueueLayerEvent(ScriptBlockPtr block) = 0;
   // Runs the call at the start of the next frame, before any script block.
   virtual void Defer(DeferredCall call) = 0;
+  // Runs `blocks`, in order, before anything else queued and before the
+  // next script block (a text that did not fit queues its own page break).
+  virtual void QueueNext(std::vector<ScriptBlockPtr> blocks) {}
 
   // --- messages --------------------------------------------------------------
   // The engine's reporter. Formats are UTF-8 and converted by the engine to
@@ -99,6 +103,14 @@ class IEngineContext {
   // Skipping of any kind (command skip, control skip, debug skip).
   virtual bool IsSkipping() const = 0;
   virtual bool IsAutoMode() const = 0;
+  // The avoid state (a cover picture over the game): no layer event fires.
+  virtual bool IsAvoiding() const = 0;
+  // A debug skip races to the block the debugger chose (a kind of skipping;
+  // text is not even added).
+  virtual bool IsDebugSkipping() const = 0;
+  // The engine's random generator (names of message layers made without
+  // one).
+  virtual uint32_t NextRandom() { return 0; }
   // The frame clock in milliseconds (the virtual clock in headless runs).
   virtual uint32_t GetNow() const = 0;
   // The wall clock in Unix seconds: the system's, or in headless runs the
@@ -114,6 +126,11 @@ class IEngineContext {
   virtual const std::string& GetSaveFolder() const = 0;
   // The script file being executed (the default file of links and events).
   virtual const std::string& GetCurrentFile() const = 0;
+  // The block that runs next at the current position (a queued block
+  // first); nullptr when there is none.
+  virtual const CScriptBlock* GetNextBlock() = 0;
+  // Whether the player may open the backlog (the backlog tag's "allow").
+  virtual void SetBacklogAllowed(bool allowed) = 0;
 };
 
 class IEngineSubsystem {

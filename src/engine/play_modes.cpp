@@ -44,6 +44,8 @@ void CVelmora::SwitchControlSkip(bool on) {
 void CVelmora::SwitchAvoid(bool on) {
   if (on == m_modes.avoid) return;
   m_modes.avoid = on;
+  // No layer can be dragged behind the cover picture.
+  if (m_services.stage) m_services.stage->LockDragging(on);
   if (m_services.sound) m_services.sound->SetSilenced(on);
   m_variables->SetInt("s.status.avoid", on ? 1 : 0);
 }

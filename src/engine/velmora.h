@@ -117,6 +117,8 @@ class CVelmora final : public IEngineContext {
   // EnterCall; false (nothing pushed) when the file or label is missing.
   bool Call(std::string_view file, std::string_view label);
   const std::string& GetCurrentFile() const override { return m_caret.file; }
+  const CScriptBlock* GetNextBlock() override;
+  void SetBacklogAllowed(bool allowed) override { m_modes.backlog_allowed = allowed; }
   int32_t GetPosition() const { return m_caret.index; }
   void SetPosition(int32_t position) { m_caret.index = position; }
   // The current position record and the saved ones, bottom first.
@@ -134,6 +136,10 @@ class CVelmora final : public IEngineContext {
   const CScriptCache& GetScripts() const { return m_scripts; }
   ScriptBlockPtr GetCurrentBlock() const { return m_current_block; }
   void EnqueueTag(ScriptBlockPtr block) { m_caret.reserved.push_back(std::move(block)); }
+  void QueueNext(std::vector<ScriptBlockPtr> blocks) override {
+    m_caret.reserved.insert(m_caret.reserved.begin(), blocks.begin(), blocks.end());
+  }
+  uint32_t NextRandom() override { return m_random(); }
   void Defer(DeferredCall call) override { m_deferred_calls.push_back(std::move(call)); }
   std::vector<std::string>& GetMacroFiles() { return m_macro_files; }
 
@@ -151,6 +157,8 @@ class CVelmora final : public IEngineContext {
   void SwitchControlSkip(bool on);
   void SwitchAvoid(bool on);
   bool IsAutoMode() const override { return m_auto_mode; }
+  bool IsAvoiding() const override { return m_modes.avoid; }
+  bool IsDebugSkipping() const override { return m_modes.debug_skip_target != 0; }
   bool IsCommandSkip() const { return m_command_skip; }
   bool IsControlSkip() const { return m_control_skip; }
 

@@ -70,7 +70,8 @@ void CVelmora::Boot(bool reset) {
   m_modes.stop_by_stop = true;
   m_modes.auto_sync_channels.clear();
   m_modes.auto_indicator.clear();
-  // 11. Text defaults belong to the message layers, rebuilt by their reset.
+  // 11. Text defaults and the message layer tables.
+  if (m_services.text) m_services.text->ResetText();
   // 12. Hide and backlog.
   m_modes.hide_allowed = false;
   m_modes.hide_layers.clear();

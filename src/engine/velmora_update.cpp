@@ -184,6 +184,15 @@ CVelmora::EPass CVelmora::RunningPass(bool& busy) {
   return EPass::kNext;
 }
 
+const CScriptBlock* CVelmora::GetNextBlock() {
+  if (!m_caret.reserved.empty()) return m_caret.reserved.front().get();
+  const CParsedScript& script = CurrentScript();
+  if (m_caret.index < 0 || static_cast<size_t>(m_caret.index) >= script.blocks.size()) {
+    return nullptr;
+  }
+  return script.blocks[static_cast<size_t>(m_caret.index)].get();
+}
+
 CParsedScript& CVelmora::CurrentScript() {
   CCurrentScript& current = m_current_script;
   if (current.script == nullptr || current.script_generation != m_scripts.GetGeneration() ||

@@ -2,6 +2,8 @@
 
 #include "engine/engine_services.h"
 #include "graphics/graphics_subsystem.h"
+#include "graphics/screenshot_tags.h"
+#include "graphics/transition_tags.h"
 #include "graphics/surface_image_source.h"
 #include "graphics/software_renderer.h"
 #include "graphics/surface_manager.h"
@@ -17,10 +19,14 @@ namespace {
 class CDisplayStageService final : public CLayerStageService {
  public:
   CDisplayStageService(std::shared_ptr<CLayerTree> tree, std::shared_ptr<CStage> stage,
-                       IWindow* window)
-      : CLayerStageService(std::move(tree)), m_stage(std::move(stage)), m_window(window) {}
+                       IWindow* window, std::shared_ptr<CTransitionTags> transitions)
+      : CLayerStageService(std::move(tree)),
+        m_stage(std::move(stage)),
+        m_window(window),
+        m_transitions(std::move(transitions)) {}
 
   void UpdateDisplayTree() override { m_stage->UpdatePass(); }
+  void FinishTransition() override { m_transitions->EndEarly(); }
   std::optional<CScreenState> GetScreenState() override {
     CScreenState state;
     state.width = m_stage->GetGameWidth();
@@ -33,6 +39,7 @@ class CDisplayStageService final : public CLayerStageService {
  private:
   std::shared_ptr<CStage> m_stage;
   IWindow* m_window;
+  std::shared_ptr<CTransitionTags> m_transitions;
 };
 
 }  // namespace
@@ -68,16 +75,20 @@ void CDisplaySubsystem::Attach(IEngineContext& engine, CEngineServices& services
       manager->Unbind(picture);
     }
   }
+  m_transitionTags = std::make_shared<CTransitionTags>(
+      engine, services, m_stage, m_graphics->GetRenderer(), m_graphics->GetImageLoaders());
+  m_transitionTags->SetFastForwardQuery(m_fastForward);
+  m_screenshotTags = std::make_shared<CScreenshotTags>(engine, m_stage, manager);
   // Published before the layer tree attaches, so the tree keeps this facade.
-  services.stage =
-      std::make_shared<CDisplayStageService>(m_layers->GetTree(), m_stage, m_window);
+  services.stage = std::make_shared<CDisplayStageService>(m_layers->GetTree(), m_stage, m_window,
+                                                          m_transitionTags);
   services.screen = m_stage;
   m_layers->Attach(engine, services);
-  // flip: what the layer tags changed on the edit pages is shown at once.
-  std::weak_ptr<CStage> stage = m_stage;
-  engine.RegisterTag("flip", [stage](const CScriptBlock&, bool) {
-    if (auto locked = stage.lock()) locked->Flip();
-  });
+  // Picture layers react to the pointer through the tree's interaction.
+  m_graphics->GetRenderer()->SetInteraction(m_layers->GetTree()->GetInteraction());
+  // flip and trans bring the edit pages to the screen; takess and savess.
+  m_transitionTags->Register();
+  m_screenshotTags->Register();
 }
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 // var tag reach the tree through the stage facade.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/engine_context.h"
@@ -16,6 +17,8 @@ namespace velmora {
 
 class CGraphicsSubsystem;
 class CLayersSubsystem;
+class CScreenshotTags;
+class CTransitionTags;
 class IWindow;
 
 class CDisplaySubsystem final : public IEngineSubsystem {
@@ -29,8 +32,13 @@ class CDisplaySubsystem final : public IEngineSubsystem {
 
   void Attach(IEngineContext& engine, CEngineServices& services) override;
 
+  // Whether the engine races to a debugger target: flip and trans then do
+  // nothing. Set before Attach.
+  void SetFastForwardQuery(std::function<bool()> query) { m_fastForward = std::move(query); }
+
   // Null before Attach.
   CStage* GetStage() const { return m_stage.get(); }
+  CTransitionTags* GetTransitionTags() const { return m_transitionTags.get(); }
   const std::shared_ptr<CLayersSubsystem>& GetLayers() const { return m_layers; }
 
  private:
@@ -41,6 +49,9 @@ class CDisplaySubsystem final : public IEngineSubsystem {
   std::shared_ptr<CGraphicsSubsystem> m_graphics;
   std::shared_ptr<CLayersSubsystem> m_layers;
   std::shared_ptr<CStage> m_stage;
+  std::function<bool()> m_fastForward;
+  std::shared_ptr<CTransitionTags> m_transitionTags;
+  std::shared_ptr<CScreenshotTags> m_screenshotTags;
 };
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include "graphics/blend.h"
 #include "graphics/resample.h"
 #include "graphics/software_renderer.h"
+#include "layers/layer_hit_test.h"
 
 namespace velmora {
 
@@ -57,6 +58,7 @@ std::shared_ptr<IDisplayObject> CLayer::Clone(bool copy_state) const {
     copy->m_dragArea = m_dragArea;
     copy->m_handlers = m_handlers;
     copy->m_handlerEnabled = m_handlerEnabled;
+    copy->m_pointerState = m_pointerState;
     copy->AddDirty(kDirtyPixels);
   }
   return copy;
@@ -118,6 +120,35 @@ void CLayer::RecomputeWorldMatrix() {
   CDisplayObject::RecomputeWorldMatrix();
   m_inverseMatrix = CMatrix2D::Inverse(GetWorldMatrix());
   m_needsPrepare = true;
+}
+
+bool CLayer::IsHit() {
+  CLayerInteraction* interaction = m_renderer->GetInteraction();
+  if (interaction == nullptr || !m_surface) return false;
+  CHitTestTarget target;
+  target.inverse = m_inverseMatrix;
+  target.width = GetWidth();
+  target.height = GetHeight();
+  if (HasClip()) {
+    target.clip_left = GetClip().left;
+    target.clip_top = GetClip().top;
+  }
+  target.image = m_surface.get();
+  target.threshold = m_clickableThreshold;
+  return HitTestPicture(target, interaction->Pointer().hit);
+}
+
+void CLayer::BeginDrag() {
+  if (CLayerInteraction* interaction = m_renderer->GetInteraction()) {
+    m_pointerState.BeginDrag(*this, *interaction);
+  }
+}
+
+void CLayer::OnUpdate(const CMatrix2D&, float, uint32_t) {
+  CLayerInteraction* interaction = m_renderer->GetInteraction();
+  if (interaction == nullptr || !CLayerPointerState::Wants(*this)) return;
+  // The render pass of this frame draws a dragged layer at its new place.
+  if (m_pointerState.Step(*this, *interaction, IsHit())) KeepPending(kDirtyMatrix);
 }
 
 void CLayer::OnRender(const CMatrix2D& world_matrix, float alpha, uint32_t change_bits) {

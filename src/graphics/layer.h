@@ -15,6 +15,7 @@
 #include "graphics/surface.h"
 #include "layers/display_object.h"
 #include "layers/layer.h"
+#include "layers/layer_interaction.h"
 
 namespace velmora {
 
@@ -52,8 +53,12 @@ class CLayer : public ILayer, public CDisplayObject {
   void SetDragArea(const TRectF& area) override { m_dragArea = area; }
   void SetHandler(int32_t kind, LayerEventHandler handler) override;
   void SetHandlerEnabled(int32_t kind, bool on) override;
-  // Dragging is driven by the layer events (not built here yet).
-  void BeginDrag() override {}
+  // A drag starts at the pointer (fires dragin); nothing unless draggable.
+  void BeginDrag() override;
+  // Whether the pointer of this frame is over a pixel of the layer as drawn
+  // (through the inverse world matrix, with the clickable threshold).
+  bool IsHit();
+  const CLayerPointerState& GetPointerState() const { return m_pointerState; }
 
   // Resamples the image into screen space when something changed.
   void Prepare(const CMatrix2D& world_matrix, uint32_t change_bits, bool smooth);
@@ -66,6 +71,8 @@ class CLayer : public ILayer, public CDisplayObject {
 
  protected:
   void RecomputeWorldMatrix() override;
+  // The pointer interaction step (clicks, hover, dragging).
+  void OnUpdate(const CMatrix2D& world_matrix, float alpha, uint32_t change_bits) override;
   void OnRender(const CMatrix2D& world_matrix, float alpha, uint32_t change_bits) override;
 
  private:
@@ -107,6 +114,7 @@ class CLayer : public ILayer, public CDisplayObject {
   TRectF m_dragArea;
   std::array<LayerEventHandler, kLayerEventCount> m_handlers;
   std::array<bool, kLayerEventCount> m_handlerEnabled{};
+  CLayerPointerState m_pointerState;
 };
 
 }  // namespace velmora

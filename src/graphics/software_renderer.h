@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "graphics/graphics_renderer.h"
+#include "layers/layer_interaction.h"
 
 namespace velmora {
 
@@ -44,6 +45,12 @@ class CSoftwareRenderer final : public IGraphicsRenderer,
   const CSurface& GetBackBuffer() const { return *m_backBuffer; }
   // Changes whenever the target's size changes: prepared images are remade.
   uint64_t GetTargetGeneration() const { return m_targetGeneration; }
+  // The pointer and event hub of the layer tree the picture layers stand in;
+  // null: the layers do not react to the pointer.
+  void SetInteraction(std::shared_ptr<CLayerInteraction> interaction) {
+    m_interaction = std::move(interaction);
+  }
+  CLayerInteraction* GetInteraction() const { return m_interaction.get(); }
 
  private:
   std::shared_ptr<CSurface> m_backBuffer = std::make_shared<CSurface>();
@@ -51,6 +58,7 @@ class CSoftwareRenderer final : public IGraphicsRenderer,
   bool m_copyMode = false;
   uint64_t m_targetGeneration = 1;
   Presenter m_presenter;
+  std::shared_ptr<CLayerInteraction> m_interaction;
 };
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graphics/software_renderer.h"
+#include "graphics/surface_resize.h"
 #include "layers/layer_tree.h"
 #include "platform/window.h"
 
@@ -33,6 +34,7 @@ CStage::CStage(std::shared_ptr<CSoftwareRenderer> renderer, std::shared_ptr<CLay
                        frame.GetHeight()},
                       m_fit);
   });
+  m_transition = std::make_unique<CStageTransition>(m_renderer, m_width, m_height);
   FitToWindow();
 }
 
@@ -69,6 +71,9 @@ void CStage::FitToWindow() {
 }
 
 void CStage::UpdatePass() {
+  // While a transition runs the tree is neither updated nor hit by the
+  // pointer; the transition frame draws it.
+  if (m_transition->IsRunning()) return;
   // The picture is composed at the game's size: the fit is applied when it
   // is shown, so the tree is laid out with the identity.
   m_tree->UpdatePass(CMatrix2D());
@@ -79,6 +84,7 @@ void CStage::RequestRedraw() {
 }
 
 void CStage::Flip() {
+  m_transition->End();
   m_tree->Commit();
   RequestRedraw();
 }
@@ -89,7 +95,7 @@ bool CStage::NeedsDrawing() {
     return true;
   }
   if (m_drawMode != 1) return true;
-  return m_clearFrames > 0 || m_tree->HasChanges();
+  return m_clearFrames > 0 || m_transition->IsRunning() || m_tree->HasChanges();
 }
 
 bool CStage::RenderFrame() {
@@ -104,7 +110,12 @@ bool CStage::RenderFrame() {
   }
   const CMatrix2D identity;
   root->Render(identity, 1.0f);
-  root->CommitDirty();
+  if (m_transition->IsRunning()) {
+    // The old picture is drawn; the new one goes over it.
+    m_transition->DrawFrame(*root);
+  } else {
+    root->CommitDirty();
+  }
   for (const auto& [name, top] : m_tree->GetTopLayers()) {
     if (top.in_root || !top.layer) continue;
     top.layer->Render(identity, 1.0f);
@@ -115,5 +126,25 @@ bool CStage::RenderFrame() {
 }
 
 const CSurface& CStage::GetFrame() const { return m_renderer->GetBackBuffer(); }
+
+void CStage::TakeScreenshot() {
+  m_renderer->CopyScreen(*m_screenshot);
+  // The back buffer holds the game picture alone (the window adds the bars
+  // when it shows it), so the picture starts at its corner.
+  m_screenshotSideX = 0;
+  m_screenshotSideY = 0;
+}
+
+std::shared_ptr<CSurface> CStage::GetScreenshot(int32_t width, int32_t height) const {
+  if (m_screenshot->GetWidth() < 1 || m_screenshot->GetHeight() < 1) return nullptr;
+  auto picture = std::make_shared<CSurface>();
+  if (picture->Create(width, height, kFormatOpaque, 0)) return nullptr;
+  picture->Clear();
+  const CSourceRect rect{m_screenshotSideX, m_screenshotSideY,
+                         static_cast<float>(m_screenshot->GetWidth()) - 2 * m_screenshotSideX,
+                         static_cast<float>(m_screenshot->GetHeight()) - 2 * m_screenshotSideY};
+  ResizeSurface(*picture, width, height, *m_screenshot, rect);
+  return picture;
+}
 
 }  // namespace velmora

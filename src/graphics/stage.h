@@ -14,6 +14,7 @@
 
 #include "graphics/screen_service.h"
 #include "graphics/surface.h"
+#include "graphics/transition.h"
 #include "platform/screen_fit.h"
 
 namespace velmora {
@@ -60,9 +61,20 @@ class CStage final : public IScreenService {
   // The next frame is drawn whatever changed (a repaint, a flip, the end of
   // a transition); with mode 0 every frame is drawn anyway.
   void RequestRedraw() override;
-  // Commits every edit page of the tree at once, so what the layer tags
-  // changed is drawn from the next frame on.
+  // Ends any transition and commits every edit page of the tree at once,
+  // so what the layer tags changed is drawn from the next frame on.
   void Flip();
+
+  // The screen transition (drawn each frame while it runs; the update pass
+  // is skipped meanwhile).
+  CStageTransition& GetTransition() { return *m_transition; }
+
+  // Grabs the last drawn frame (takess).
+  void TakeScreenshot();
+  // A new format-1 surface of width x height holding the grabbed picture
+  // scaled, without the bars beside the game picture; null when nothing
+  // was grabbed or the size is empty.
+  std::shared_ptr<CSurface> GetScreenshot(int32_t width, int32_t height) const;
 
   int32_t GetGameWidth() const { return m_width; }
   int32_t GetGameHeight() const { return m_height; }
@@ -85,6 +97,11 @@ class CStage final : public IScreenService {
   int32_t m_clearFrames = 2;
   CScreenFit m_fit;
   PointerMapping m_pointerMapping;
+  std::unique_ptr<CStageTransition> m_transition;
+  // The picture of takess, and where the game picture sits in it.
+  std::shared_ptr<CSurface> m_screenshot = std::make_shared<CSurface>();
+  float m_screenshotSideX = 0;
+  float m_screenshotSideY = 0;
 };
 
 }  // namespace velmora

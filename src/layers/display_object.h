@@ -181,6 +181,9 @@ class CDisplayObject : public virtual IDisplayObject {
   virtual void OnRender(const CMatrix2D& world_matrix, float alpha, uint32_t change_bits);
 
   void MarkConsumed(uint32_t bits) { m_consumed |= bits; }
+  // Keeps `bits` pending past this pass's commit (a change made by the
+  // object itself after its matrix was recomputed in this pass).
+  void KeepPending(uint32_t bits) { m_consumed &= ~bits; }
 
  private:
   float m_left = 0;

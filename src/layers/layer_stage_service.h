@@ -20,7 +20,7 @@ class CLayerStageService : public IStageService {
   // The update pass with the identity screen matrix (the game picture in
   // its own size).
   void UpdateDisplayTree() override { m_tree->UpdatePass(CMatrix2D()); }
-  void ClearPointerEventMarkers() override {}
+  void ClearPointerEventMarkers() override { m_tree->GetInteraction()->ClearMarks(); }
   void LockDragging(bool locked) override { m_tree->GetRoot()->SetDragLock(locked); }
   // Without the tween registry the layer is hidden or shown at once.
   bool FadeLayer(std::string_view name, bool hidden) override;

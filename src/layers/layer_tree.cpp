@@ -39,6 +39,8 @@ void CLayerTree::RenameTopLayer(const std::string& from, const std::string& to) 
 }
 
 void CLayerTree::UpdatePass(const CMatrix2D& screen) {
+  // Layer events fired while the tree is walked run when the walk is done.
+  m_interaction->BeginPass();
   m_root->Update(screen, 1.0f);
   m_root->CommitDirty();
   for (auto& [name, top] : m_top_layers) {
@@ -46,6 +48,7 @@ void CLayerTree::UpdatePass(const CMatrix2D& screen) {
     top.layer->Update(screen, 1.0f);
     top.layer->CommitDirty();
   }
+  m_interaction->EndPass();
 }
 
 bool CLayerTree::HasChanges() {

@@ -15,6 +15,7 @@
 
 #include "layers/layer_factory.h"
 #include "layers/layer_history.h"
+#include "layers/layer_interaction.h"
 #include "layers/velmora_layer.h"
 
 namespace velmora {
@@ -61,6 +62,9 @@ class CLayerTree {
   bool HasChanges();
 
   CLayerHistory& GetHistory() { return m_history; }
+  // The pointer as the picture layers see it, and the events they fire in
+  // the update pass; the renderer hands it to the layers it makes.
+  const std::shared_ptr<CLayerInteraction>& GetInteraction() const { return m_interaction; }
   const std::shared_ptr<ILayerFactory>& GetFactory() const { return m_factory; }
   const std::shared_ptr<IImageSource>& GetImages() const { return m_images; }
   const std::shared_ptr<IImageEncoder>& GetEncoder() const { return m_encoder; }
@@ -80,6 +84,7 @@ class CLayerTree {
   VelmoraLayerPtr m_root;
   std::map<std::string, CTopLayer> m_top_layers;
   CLayerHistory m_history;
+  std::shared_ptr<CLayerInteraction> m_interaction = std::make_shared<CLayerInteraction>();
 };
 
 }  // namespace velmora

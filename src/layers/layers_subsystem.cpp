@@ -1,6 +1,8 @@
 #include "layers/layers_subsystem.h"
 
 #include "engine/engine_services.h"
+#include "input/key_codes.h"
+#include "input/velmora_input.h"
 
 namespace velmora {
 
@@ -13,6 +15,24 @@ CLayersSubsystem::CLayersSubsystem(std::shared_ptr<ILayerFactory> factory,
 void CLayersSubsystem::Attach(IEngineContext& engine, CEngineServices& services) {
   m_tags = std::make_unique<CLayerTags>(engine, *m_tree);
   m_tags->Register();
+  m_event_tags = std::make_unique<CLayerEventTags>(engine, *m_tree);
+  m_event_tags->Register();
+  IEngineContext* context = &engine;
+  m_tree->GetInteraction()->SetSampler([context]() {
+    CVelmoraInput& input = context->GetInput();
+    CPointerSample sample;
+    const TInputPoint<float> game = input.GetPointer();
+    const TInputPoint<int32_t> client = input.GetClientPointer();
+    sample.game = TPointF(game.x, game.y);
+    // The centre of the window pixel, in game coordinates.
+    sample.hit =
+        TPointF((static_cast<float>(client.x) + 0.5f - input.GetOffsetX()) * input.GetScale(),
+                (static_cast<float>(client.y) + 0.5f - input.GetOffsetY()) * input.GetScale());
+    sample.decide = input.isDecide(kKeyLeftButton);
+    sample.down = input.isDown(kKeyLeftButton);
+    sample.down_edge = input.isDownEdge(kKeyLeftButton);
+    return sample;
+  });
   if (!services.stage) services.stage = std::make_shared<CLayerStageService>(m_tree);
 }
 

@@ -1,8 +1,7 @@
 #include "script/precompiled_script.h"
 
-#include "script/script_block_arena.h"
-
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -25,24 +24,26 @@ class CRecordReader {
 
   bool ReadInt(int32_t& value, const char* what) {
     if (Left() < 4) return Fail(what);
-    const auto* at = reinterpret_cast<const uint8_t*>(m_bytes.data() + m_position);
-    value = static_cast<int32_t>(static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-                                 static_cast<uint32_t>(at[2]) << 16 |
-                                 static_cast<uint32_t>(at[3]) << 24);
+    uint32_t bits = 0;
+    std::memcpy(&bits, m_bytes.data() + m_position, 4);
+    if constexpr (std::endian::native == std::endian::big) {
+      bits = (bits >> 24) | ((bits >> 8) & 0xFF00) | ((bits << 8) & 0xFF0000) | (bits << 24);
+    }
+    value = static_cast<int32_t>(bits);
     m_position += 4;
     return true;
   }
 
-  bool ReadString(std::string& out, const char* what) {
+  // The string is a view of the file's bytes.
+  bool ReadString(std::string_view& out, const char* what) {
     int32_t length = 0;
     if (!ReadInt(length, what)) return false;
     if (length < 0 || static_cast<size_t>(length) >= Left()) return Fail(what);
     const char* bytes = m_bytes.data() + m_position;
     // Taken up to the first zero byte, which the length promises at its end.
-    const void* zero = std::memchr(bytes, 0, static_cast<size_t>(length) + 1);
-    const size_t taken = zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes)
-                              : static_cast<size_t>(length);
-    out.assign(bytes, taken);
+    const void* zero = std::memchr(bytes, 0, static_cast<size_t>(length));
+    out = std::string_view(bytes, zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes)
+                                       : static_cast<size_t>(length));
     m_position += static_cast<size_t>(length) + 1;
     return true;
   }
@@ -104,11 +105,14 @@ bool ReadPrecompiledScript(std::string_view bytes, ScriptBlockList& blocks, Labe
   };
   int32_t count = 0;
   if (!reader.ReadInt(count, "the record count")) return fail(reader.GetError());
+  // The blocks take about three and a half times their precompiled form.
+  CScriptBlockArena arena(bytes.size() / 2 * 7);
+  if (blocks.empty()) blocks = ScriptBlockList(TScriptAllocator<ScriptBlockPtr>(arena.GetMemory()));
+  if (labels.empty()) labels = CLabelTable(arena.GetMemory());
   // A record takes at least 9 bytes; never reserve what the file cannot hold.
   const size_t expected = count > 0 ? std::min<size_t>(count, bytes.size() / 9) : 0;
   blocks.reserve(first_block + expected);
-  CScriptBlockArena arena;
-  std::string name;
+  std::string_view name;
   for (int32_t record = 0; record < count; ++record) {
     int32_t type = 0;
     if (!reader.ReadInt(type, "a record type") || !reader.ReadString(name, "a record name")) {
@@ -127,22 +131,21 @@ bool ReadPrecompiledScript(std::string_view bytes, ScriptBlockList& blocks, Labe
         !reader.ReadInt(parameter_count, "a parameter count")) {
       return fail(reader.GetError());
     }
-    CScriptBlock::Parameters parameters = arena.NewParameters();
     // A parameter takes at least 10 bytes of the file.
-    if (parameter_count > 0) {
-      parameters.reserve(
-          std::min<size_t>(static_cast<size_t>(parameter_count), reader.Left() / 10));
-    }
+    CScriptBlock::Parameters parameters = arena.NewParameters(
+        parameter_count > 0
+            ? std::min<size_t>(static_cast<size_t>(parameter_count), reader.Left() / 10)
+            : 0);
     for (int32_t i = 0; i < parameter_count; ++i) {
-      std::string key;
-      std::string value;
+      std::string_view key;
+      std::string_view value;
       if (!reader.ReadString(key, "a parameter name") ||
           !reader.ReadString(value, "a parameter value")) {
         return fail(reader.GetError());
       }
-      parameters.insert_or_assign(std::move(key), std::move(value));
+      parameters.insert_or_assign(key, value);
     }
-    blocks.push_back(arena.Make(name, std::move(parameters), line));
+    blocks.push_back(arena.MakeWith(std::string(name), std::move(parameters), line));
   }
   return false;
 }

@@ -9,11 +9,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "save/serializable.h"
+#include "script/label_table.h"
 #include "script/parameter_map.h"
+#include "script/script_memory.h"
 
 namespace velmora {
 
@@ -89,9 +90,11 @@ class CScriptBlock : public ISerializable {
 };
 
 using ScriptBlockPtr = std::shared_ptr<CScriptBlock>;
-using ScriptBlockList = std::vector<ScriptBlockPtr>;
+// A parsed script's list sits in the script's memory (moving it keeps it
+// there); a list made elsewhere uses the heap.
+using ScriptBlockList = std::vector<ScriptBlockPtr, TScriptAllocator<ScriptBlockPtr>>;
 // Label name to the index of the block that follows the label.
-using LabelTable = std::unordered_map<std::string, int32_t>;
+using LabelTable = CLabelTable;
 
 // The C library's decimal reading of a parameter value, saturated to 32 bits.
 int32_t ParseScriptInt(const std::string& value);

@@ -1,39 +1,50 @@
 #pragma once
 // CScriptBlockArena: makes the blocks of one script, and their parameter
-// storage, in one memory arena instead of one heap allocation each. A block
-// is handed out as an ordinary ScriptBlockPtr that shares ownership of the
-// whole store (the aliasing form of shared_ptr), so holders keep their block
-// alive exactly as before; the blocks go when the last of them is let go.
-// Parsing and loading a script of hundreds of thousands of blocks then costs
-// a few dozen allocations for the blocks, and freeing it is as cheap.
+// storage, in the script's memory (CScriptMemory) instead of one heap
+// allocation each. A block is handed out as an ordinary ScriptBlockPtr that
+// shares ownership of the whole store (the aliasing form of shared_ptr), so
+// holders keep their block alive exactly as before; the blocks go when the
+// last of them is let go. The block list and label table can live in the
+// same memory (GetMemory). Parsing and loading a script of hundreds of
+// thousands of blocks then costs a few allocations, and freeing it is as
+// cheap.
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "script/script_block.h"
-#include "storage/memory_arena.h"
+#include "script/script_memory.h"
 
 namespace velmora {
 
 class CScriptBlockArena {
  public:
-  CScriptBlockArena() = default;
+  // `expected` is about how many bytes the script's blocks will take.
+  explicit CScriptBlockArena(size_t expected = 0) : m_expected(expected) {}
 
   template <class... Args>
   ScriptBlockPtr Make(Args&&... args) {
-    if (!m_store || m_store->chunks.back().count == m_store->chunks.back().capacity) NewChunk();
-    TChunk& chunk = m_store->chunks.back();
-    CScriptBlock* block = new (chunk.blocks + chunk.count) CScriptBlock(std::forward<Args>(args)...);
-    ++chunk.count;
+    return ScriptBlockPtr(m_store, New(std::forward<Args>(args)...));
+  }
+  // A block named `name` whose parameters keep the storage they were made
+  // with (NewParameters).
+  ScriptBlockPtr MakeWith(std::string name, CScriptBlock::Parameters&& parameters, int32_t line) {
+    CScriptBlock* block = New(std::move(name), line);
+    block->GetParameters().Adopt(std::move(parameters));
     return ScriptBlockPtr(m_store, block);
   }
-  // An empty parameter map whose storage comes from the arena.
-  CScriptBlock::Parameters NewParameters() {
-    if (!m_store) NewChunk();
-    return CScriptBlock::Parameters(m_store->arena);
+  // An empty parameter map with room for `capacity` pairs in the store.
+  CScriptBlock::Parameters NewParameters(size_t capacity) {
+    using Pair = CScriptBlock::Parameters::value_type;
+    if (capacity == 0) return {};
+    void* storage = Store().memory->Allocate(capacity * sizeof(Pair), alignof(Pair));
+    return CScriptBlock::Parameters(CScriptBlock::Parameters::TBorrow{}, storage, capacity);
   }
+  // The memory the blocks are made in, for the containers that hold them.
+  const std::shared_ptr<CScriptMemory>& GetMemory() { return Store().memory; }
 
  private:
   struct TChunk {
@@ -41,11 +52,11 @@ class CScriptBlockArena {
     size_t count = 0;
     size_t capacity = 0;
   };
-  // The arena and the blocks made in it; destroys them when let go.
+  // The blocks made in the memory; destroys them when let go.
   struct TStore {
-    std::shared_ptr<CMemoryArena> arena = std::make_shared<CMemoryArena>();
+    std::shared_ptr<CScriptMemory> memory;
     std::vector<TChunk> chunks;
-    TStore() = default;
+    explicit TStore(size_t expected) : memory(std::make_shared<CScriptMemory>(expected)) {}
     TStore(const TStore&) = delete;
     TStore& operator=(const TStore&) = delete;
     ~TStore() {
@@ -55,14 +66,31 @@ class CScriptBlockArena {
     }
   };
 
-  void NewChunk() {
-    if (!m_store) m_store = std::make_shared<TStore>();
-    const size_t capacity = m_store->chunks.empty() ? 64 : std::min<size_t>(
-        m_store->chunks.back().capacity * 2, 4096);
-    void* memory = m_store->arena->Allocate(capacity * sizeof(CScriptBlock), alignof(CScriptBlock));
-    m_store->chunks.push_back(TChunk{static_cast<CScriptBlock*>(memory), 0, capacity});
+  TStore& Store() {
+    if (!m_store) m_store = std::make_shared<TStore>(m_expected);
+    return *m_store;
   }
 
+  template <class... Args>
+  CScriptBlock* New(Args&&... args) {
+    TStore& store = Store();
+    if (store.chunks.empty() || store.chunks.back().count == store.chunks.back().capacity) {
+      NewChunk(store);
+    }
+    TChunk& chunk = store.chunks.back();
+    CScriptBlock* block = new (chunk.blocks + chunk.count) CScriptBlock(std::forward<Args>(args)...);
+    ++chunk.count;
+    return block;
+  }
+
+  static void NewChunk(TStore& store) {
+    const size_t capacity =
+        store.chunks.empty() ? 64 : std::min<size_t>(store.chunks.back().capacity * 2, 4096);
+    void* memory = store.memory->Allocate(capacity * sizeof(CScriptBlock), alignof(CScriptBlock));
+    store.chunks.push_back(TChunk{static_cast<CScriptBlock*>(memory), 0, capacity});
+  }
+
+  size_t m_expected;
   std::shared_ptr<TStore> m_store;
 };
 

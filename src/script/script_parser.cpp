@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "storage/encoding.h"
 
@@ -137,33 +138,45 @@ const char* CScriptParser::ScanPlain(const TByteSet& delimiters, const TByteSet&
   return at;
 }
 
-void CScriptParser::ReadUntil(const TByteSet& delimiters, std::string& out) {
+std::string& CScriptParser::Scratch() {
+  if (m_scratch_used == m_scratch.size()) m_scratch.emplace_back();
+  std::string& out = m_scratch[m_scratch_used++];
   out.clear();
-  while (m_cursor < m_end) {
-    const char* const plain = ScanPlain(delimiters, kUntilStops);
-    if (plain != m_cursor) {
-      out.append(m_cursor, plain);
-      m_cursor = plain;
-      m_line_start = 0;
-      if (m_cursor >= m_end) break;
-    }
-    const unsigned char c = static_cast<unsigned char>(*m_cursor);
-    if (c == kEscape) {
-      TakeEscaped(out);
-      continue;
-    }
-    if (delimiters.Has(c)) break;
-    TakeCharacter(out);
-  }
+  return out;
 }
 
-void CScriptParser::ReadToken(const TByteSet& delimiters, std::string& out) {
-  out.clear();
+std::string_view CScriptParser::PositionName(int32_t position) {
+  std::string& name = Scratch();
+  name = std::to_string(position);
+  return name;
+}
+
+std::string_view CScriptParser::Read(const TByteSet& delimiters, bool token) {
+  const TByteSet& stops = token ? kTokenStops : kUntilStops;
+  const char* const begin = m_cursor;
+  // Most tokens are one plain run of the script ending at a delimiter, the
+  // end, or (in a token) a blank or comment: a view of the script.
+  const char* const plain = ScanPlain(delimiters, stops);
+  if (plain != m_cursor) {
+    m_cursor = plain;
+    m_line_start = 0;
+  }
+  const std::string_view run(begin, static_cast<size_t>(m_cursor - begin));
+  if (m_cursor >= m_end) return run;
+  const unsigned char first = static_cast<unsigned char>(*m_cursor);
+  if (delimiters.Has(first)) return run;
+  if (token && (first == '\t' || first == '\r' || first == '/' || first == ';') &&
+      SkipBlanks(false, false)) {
+    return run;
+  }
+  // Otherwise the token is gathered in scratch space, escapes dropped.
+  std::string& out = Scratch();
+  out.assign(run);
   while (m_cursor < m_end) {
-    const char* const plain = ScanPlain(delimiters, kTokenStops);
-    if (plain != m_cursor) {
-      out.append(m_cursor, plain);
-      m_cursor = plain;
+    const char* const next = ScanPlain(delimiters, stops);
+    if (next != m_cursor) {
+      out.append(m_cursor, next);
+      m_cursor = next;
       m_line_start = 0;
       if (m_cursor >= m_end) break;
     }
@@ -173,9 +186,20 @@ void CScriptParser::ReadToken(const TByteSet& delimiters, std::string& out) {
       continue;
     }
     if (delimiters.Has(c)) break;
-    if ((c == '\t' || c == '\r' || c == '/' || c == ';') && SkipBlanks(false, false)) break;
+    if (token && (c == '\t' || c == '\r' || c == '/' || c == ';') && SkipBlanks(false, false)) {
+      break;
+    }
     TakeCharacter(out);
   }
+  return out;
+}
+
+std::string_view CScriptParser::ReadUntil(const TByteSet& delimiters) {
+  return Read(delimiters, false);
+}
+
+std::string_view CScriptParser::ReadToken(const TByteSet& delimiters) {
+  return Read(delimiters, true);
 }
 
 void CScriptParser::Parse() {
@@ -242,55 +266,73 @@ void CScriptParser::ParseFragment(std::string_view text) {
   m_construct_line = construct_line;
 }
 
+namespace {
+
+// Orders a tag's parameters by key, keeping only the last of a repeated key;
+// the order of equal keys is kept until then. Returns the count kept.
+size_t SortParameters(std::vector<TTagParameter>& pairs) {
+  const auto by_key = [](const TTagParameter& a, const TTagParameter& b) { return a.key < b.key; };
+  if (pairs.size() <= 16) {
+    for (size_t i = 1; i < pairs.size(); ++i) {
+      const TTagParameter item = pairs[i];
+      size_t at = i;
+      for (; at > 0 && by_key(item, pairs[at - 1]); --at) pairs[at] = pairs[at - 1];
+      pairs[at] = item;
+    }
+  } else {
+    std::stable_sort(pairs.begin(), pairs.end(), by_key);
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (i + 1 < pairs.size() && pairs[i + 1].key == pairs[i].key) continue;
+    pairs[kept++] = pairs[i];
+  }
+  return kept;
+}
+
+}  // namespace
+
 void CScriptParser::ParseTag(char open) {
   const char close = m_closing_brackets[static_cast<unsigned char>(open)];
-  std::string name;
+  ResetScratch();
   SkipBlanks(true, false);
-  ReadToken(kTagNameDelimiters, name);
+  const std::string_view name = ReadToken(kTagNameDelimiters);
   if (m_cursor < m_end && *m_cursor == close) {
     ++m_cursor;
     m_line_start = 0;
-    if (!name.empty()) OnTag(open, close, std::move(name), {});
+    if (!name.empty()) OnTag(open, close, name, {});
     return;
   }
-  // Pairs are gathered first, so that the block's map is made once at its
-  // final size.
-  std::vector<std::pair<std::string, std::string>>& pairs = m_pairs;
+  std::vector<TTagParameter>& pairs = m_pairs;
   pairs.clear();
   int32_t position = 0;
-  std::string key;
-  std::string value;
   SkipBlanks(true, true);
   while (m_cursor < m_end) {
     if (*m_cursor == close) {
       ++m_cursor;
       m_line_start = 0;
-      CScriptBlock::Parameters parameters = NewParameters();
-      parameters.reserve(pairs.size());
-      for (auto& [pair_key, pair_value] : pairs) {
-        parameters.insert_or_assign(std::move(pair_key), std::move(pair_value));
-      }
-      pairs.clear();
-      OnTag(open, close, std::move(name), std::move(parameters));
+      const size_t count = SortParameters(pairs);
+      OnTag(open, close, name, std::span<const TTagParameter>(pairs.data(), count));
       return;
     }
     const char* const before = m_cursor;
-    ReadToken(kKeyDelimiters, key);
+    const std::string_view key = ReadToken(kKeyDelimiters);
     SkipBlanks(true, true);
     if (m_cursor < m_end && *m_cursor == '=') {
       ++m_cursor;
       m_line_start = 0;
       SkipBlanks(true, true);
+      std::string_view value;
       if (m_cursor < m_end && *m_cursor == '"') {
         ++m_cursor;
-        ReadUntil(kQuoteDelimiters, value);
+        value = ReadUntil(kQuoteDelimiters);
         if (m_cursor < m_end) ++m_cursor;  // the closing quotation mark
       } else {
-        ReadToken(kValueDelimiters, value);
+        value = ReadToken(kValueDelimiters);
       }
-      if (!key.empty()) pairs.emplace_back(std::move(key), std::move(value));
+      if (!key.empty()) pairs.push_back({key, value});
     } else if (!key.empty()) {
-      pairs.emplace_back(std::to_string(position++), std::move(key));
+      pairs.push_back({PositionName(position++), key});
     } else if (m_cursor == before) {
       ++m_cursor;  // never stand still on a byte no rule takes
     }
@@ -300,10 +342,11 @@ void CScriptParser::ParseTag(char open) {
 }
 
 void CScriptParser::ParseLineCommand(char prefix) {
-  std::string name;
-  std::vector<std::string> arguments;
+  ResetScratch();
+  std::vector<std::string_view>& arguments = m_arguments;
+  arguments.clear();
   SkipBlanks(true, false);
-  ReadToken(kCommandNameDelimiters, name);
+  const std::string_view name = ReadToken(kCommandNameDelimiters);
   if (m_cursor < m_end && *m_cursor == '\n') {
     ++m_cursor;
     ++m_line;
@@ -313,9 +356,7 @@ void CScriptParser::ParseLineCommand(char prefix) {
     // Trailing blanks alone are no argument.
     if (m_cursor < m_end && *m_cursor != '\n') {
       while (true) {
-        std::string argument;
-        ReadUntil(kArgumentDelimiters, argument);
-        arguments.push_back(std::move(argument));
+        arguments.push_back(ReadUntil(kArgumentDelimiters));
         if (m_cursor < m_end && *m_cursor == ',') {
           ++m_cursor;
           continue;
@@ -331,22 +372,34 @@ void CScriptParser::ParseLineCommand(char prefix) {
       ++m_cursor;
     }
   }
-  if (!name.empty()) OnLineCommand(prefix, std::move(name), std::move(arguments));
+  if (!name.empty()) OnLineCommand(prefix, name, arguments);
 }
 
 void CScriptParser::ParseText() {
   if (m_line_start != 0) OnLineHead();
   m_construct_line = m_line;
   m_text_run = m_cursor;
-  std::string text;
+  // The run is a view of the script until a byte has to be dropped (an
+  // escape, a blank, a comment); from then on it is gathered in m_text.
+  const char* span = m_cursor;
+  bool gathered = false;
+  const auto gather = [&](const char* upto) {
+    if (!gathered) m_text.clear();
+    gathered = true;
+    m_text.append(span, upto);
+  };
+  const auto text = [&]() -> std::string_view {
+    if (!gathered) return {span, static_cast<size_t>(m_cursor - span)};
+    m_text.append(span, m_cursor);
+    return m_text;
+  };
   std::string_view last;
   while (m_cursor < m_end) {
-    const char* const span = m_cursor;
+    const char* const plain = m_cursor;
     while (m_cursor < m_end && !m_text_special.Has(static_cast<unsigned char>(*m_cursor))) {
       ++m_cursor;
     }
-    if (m_cursor != span) {
-      text.append(span, m_cursor);
+    if (m_cursor != plain) {
       last = std::string_view(m_cursor - 1, 1);
       m_line_start = 0;
       if (m_cursor >= m_end) break;
@@ -355,35 +408,46 @@ void CScriptParser::ParseText() {
     const size_t length = CharLength(m_cursor);
     if (length > 1) {
       last = std::string_view(m_cursor, length);
-      text.append(m_cursor, length);
       m_cursor += length;
       m_line_start = 0;
     } else if (c == '@' || c == '[') {
-      OnText(std::move(text));
+      OnText(text());
       return;
     } else if (c == '\n') {
-      OnText(std::move(text));
+      OnText(text());
       OnLineEnd(last);
       ++m_cursor;
       ++m_line;
       ++m_line_start;
       return;
     } else if (c == kEscape) {
+      gather(m_cursor);
       ++m_cursor;
+      span = m_cursor;
       m_line_start = 0;
       if (m_cursor < m_end) {
+        // The next character is taken literally, a line feed too.
         const size_t literal = CharLength(m_cursor);
         last = std::string_view(m_cursor, literal);
-        TakeCharacter(text);
+        if (literal == 1 && *m_cursor == '\n') {
+          ++m_line;
+          ++m_line_start;
+        }
+        m_cursor += literal;
       }
-    } else if (!SkipBlanks(false, false)) {
-      last = std::string_view(m_cursor, 1);
-      text.push_back(c);  // a "/" that does not start a comment
-      ++m_cursor;
-      m_line_start = 0;
+    } else {
+      const char* const at = m_cursor;
+      if (SkipBlanks(false, false)) {
+        gather(at);
+        span = m_cursor;
+      } else {
+        last = std::string_view(m_cursor, 1);  // a "/" that does not start a comment
+        ++m_cursor;
+        m_line_start = 0;
+      }
     }
   }
-  OnText(std::move(text));
+  OnText(text());
 }
 
 }  // namespace velmora

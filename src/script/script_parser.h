@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +28,14 @@ struct TByteSet {
   constexpr void Set(unsigned char c, bool on) { m_bits[c] = on; }
 
   std::array<bool, 256> m_bits{};
+};
+
+// One parameter of a tag as read. The views point into the script or into
+// the parser's scratch space and stay valid until the next tag or line
+// command is read.
+struct TTagParameter {
+  std::string_view key;
+  std::string_view value;
 };
 
 class CScriptParser {
@@ -50,21 +60,21 @@ class CScriptParser {
   int32_t GetLine() const { return m_in_fragment ? m_fragment_line : m_line; }
 
  protected:
+  // The views handed to the events below live until the next construct is
+  // read; keep what is needed longer.
   virtual void OnImmediateChar(char /*c*/) {}
   // `prefix` is 0 for a line tag started by a letter.
-  virtual void OnLineCommand(char /*prefix*/, std::string /*name*/,
-                             std::vector<std::string> /*arguments*/) {}
-  virtual void OnTag(char /*open*/, char /*close*/, std::string /*name*/,
-                     CScriptBlock::Parameters /*parameters*/) {}
+  virtual void OnLineCommand(char /*prefix*/, std::string_view /*name*/,
+                             std::span<const std::string_view> /*arguments*/) {}
+  // `parameters` are in ascending order of their keys, each key once (a
+  // repeated key keeps its last value).
+  virtual void OnTag(char /*open*/, char /*close*/, std::string_view /*name*/,
+                     std::span<const TTagParameter> /*parameters*/) {}
   virtual void OnLineHead() {}
-  virtual void OnText(std::string /*text*/) {}
+  virtual void OnText(std::string_view /*text*/) {}
   // `last` is the last character of the line's text (empty when none).
   virtual void OnLineEnd(std::string_view /*last*/) {}
   virtual void OnBlankLine() {}
-
-  // An empty parameter map for the next tag (the derived parser gives one
-  // whose storage comes from its script's arena).
-  virtual CScriptBlock::Parameters NewParameters() { return {}; }
 
   virtual void ParseLineCommand(char prefix);
   virtual void ParseTag(char open);
@@ -73,10 +83,11 @@ class CScriptParser {
   // comments; true when anything was skipped.
   virtual bool SkipBlanks(bool spaces, bool newlines);
   // Reads up to a delimiter or the end; a backslash takes the next character
-  // literally.
-  virtual void ReadUntil(const TByteSet& delimiters, std::string& out);
+  // literally. The result points into the script when nothing was dropped
+  // from it, else into scratch space.
+  virtual std::string_view ReadUntil(const TByteSet& delimiters);
   // As ReadUntil, but a tab, carriage return or comment also ends the token.
-  virtual void ReadToken(const TByteSet& delimiters, std::string& out);
+  virtual std::string_view ReadToken(const TByteSet& delimiters);
 
   void SetLineCommandChar(char c, bool on) {
     m_line_commands.Set(static_cast<unsigned char>(c), on);
@@ -100,9 +111,14 @@ class CScriptParser {
   // The end of the run from the cursor of bytes that are neither delimiters
   // nor stops (multi-byte characters taken whole).
   const char* ScanPlain(const TByteSet& delimiters, const TByteSet& stops) const;
+  std::string_view Read(const TByteSet& delimiters, bool token);
   // Appends the character at the cursor to `out` and consumes it.
   void TakeCharacter(std::string& out);
   void TakeEscaped(std::string& out);
+  // An empty string of the scratch space, valid until ResetScratch.
+  std::string& Scratch();
+  void ResetScratch() { m_scratch_used = 0; }
+  std::string_view PositionName(int32_t position);
 
   const char* m_start = nullptr;
   const char* m_cursor = nullptr;
@@ -121,8 +137,15 @@ class CScriptParser {
   // Bytes a text run cannot copy in bulk: syntax, blanks and lead bytes.
   TByteSet m_text_special;
   std::array<uint8_t, 256> m_char_length{};
-  // The parameters of the tag being read, kept for their capacity.
-  std::vector<std::pair<std::string, std::string>> m_pairs;
+  // The parameters of the tag and the arguments of the line command being
+  // read, kept for their capacity.
+  std::vector<TTagParameter> m_pairs;
+  std::vector<std::string_view> m_arguments;
+  // Tokens with escapes or comments dropped; a deque, so views stay valid.
+  std::deque<std::string> m_scratch;
+  size_t m_scratch_used = 0;
+  // The text run being read when it cannot be a view of the script.
+  std::string m_text;
 };
 
 }  // namespace velmora

@@ -11,14 +11,17 @@ namespace {
 
 constexpr std::string_view kLuaEnd = "[/lua]";
 
-const std::string* FindParameter(const CScriptBlock::Parameters& parameters, std::string_view key) {
-  const auto found = parameters.find(key);
-  return found == parameters.end() ? nullptr : &found->second;
+const std::string_view* FindParameter(std::span<const TTagParameter> parameters,
+                                      std::string_view key) {
+  for (const TTagParameter& parameter : parameters) {
+    if (parameter.key == key) return &parameter.value;
+  }
+  return nullptr;
 }
 
-int32_t ParameterInt(const CScriptBlock::Parameters& parameters, std::string_view key) {
-  const std::string* value = FindParameter(parameters, key);
-  return value ? ParseScriptInt(*value) : 0;
+int32_t ParameterInt(std::span<const TTagParameter> parameters, std::string_view key) {
+  const std::string_view* value = FindParameter(parameters, key);
+  return value ? ParseScriptInt(std::string(*value)) : 0;
 }
 
 }  // namespace
@@ -35,10 +38,12 @@ bool CVelmoraParser::Load(std::string_view bytes) {
     }
     return false;
   }
-  // About one block per 25 bytes of typical scenario text.
+  // Typical scenario text makes about one block per 25 bytes, and blocks,
+  // their parameters and the list take about eight times the text.
+  m_arena = CScriptBlockArena(bytes.size() * 8);
+  if (m_blocks.empty()) m_blocks = ScriptBlockList(TScriptAllocator<ScriptBlockPtr>(m_arena.GetMemory()));
+  if (m_labels.empty()) m_labels = CLabelTable(m_arena.GetMemory());
   m_blocks.reserve(m_blocks.size() + bytes.size() / 24);
-  m_arena = CScriptBlockArena();
-  m_labels.reserve(m_labels.size() + bytes.size() / 1024);
   SetText(bytes);
   Parse();
   return false;
@@ -55,8 +60,8 @@ void CVelmoraParser::AddMessage(std::string_view text, std::string_view name,
 }
 
 void CVelmoraParser::AppendJump() {
-  // The jump target is set later, into storage of the arena.
-  m_blocks.push_back(m_arena.Make(std::string(kJumpTag), m_arena.NewParameters(), 0));
+  // The jump target is set later, into the room kept for it.
+  m_blocks.push_back(m_arena.MakeWith(std::string(kJumpTag), m_arena.NewParameters(1), 0));
 }
 
 void CVelmoraParser::SetIndex(int32_t block, int32_t target) {
@@ -67,7 +72,7 @@ void CVelmoraParser::OnImmediateChar(char c) {
   m_blocks.push_back(m_arena.Make(std::string(1, c), GetLine()));
 }
 
-void CVelmoraParser::OnText(std::string text) {
+void CVelmoraParser::OnText(std::string_view text) {
   // Leading spaces are layout, not text; an escaped space after them is
   // kept ("  \ x" shows " x").
   const std::string_view source = GetTextRunSource();
@@ -80,12 +85,10 @@ void CVelmoraParser::OnText(std::string text) {
     while (strip < text.size() && text[strip] == ' ') ++strip;
   }
   if (strip == text.size()) return;
-  text.erase(0, strip);
-  CScriptBlock::Parameters parameters = m_arena.NewParameters();
-  parameters.reserve(1);
-  parameters.insert_or_assign(std::string(kDataParameter), std::move(text));
+  CScriptBlock::Parameters parameters = m_arena.NewParameters(1);
+  parameters.insert_or_assign(kDataParameter, text.substr(strip));
   m_blocks.push_back(
-      m_arena.Make(std::string(kPrintTag), std::move(parameters), GetConstructLine()));
+      m_arena.MakeWith(std::string(kPrintTag), std::move(parameters), GetConstructLine()));
 }
 
 void CVelmoraParser::OnLineHead() {
@@ -103,13 +106,14 @@ void CVelmoraParser::OnBlankLine() {
   if (!m_blank_line_command.empty()) ParseFragment(m_blank_line_command);
 }
 
-void CVelmoraParser::OnLineCommand(char prefix, std::string name,
-                                   std::vector<std::string> arguments) {
+void CVelmoraParser::OnLineCommand(char prefix, std::string_view name,
+                                   std::span<const std::string_view> arguments) {
   if (prefix == '*') {
-    m_labels.insert_or_assign(std::move(name), BlockCount());
+    m_labels.insert_or_assign(name, BlockCount());
     return;
   }
-  CScriptBlock::Parameters parameters;
+  std::vector<TTagParameter>& parameters = m_line_tag_parameters;
+  parameters.clear();
   if (!arguments.empty()) {
     if (!m_line_tags) {
       AddMessage(kMessageLineTagNoConfig);
@@ -121,33 +125,45 @@ void CVelmoraParser::OnLineCommand(char prefix, std::string name,
         AddMessage(kMessageLineTagNoEntry);
         return;
       }
-      parameters.insert_or_assign(*key, std::move(arguments[i]));
+      parameters.push_back({*key, arguments[i]});
     }
   }
-  OnTag('[', ']', std::move(name), std::move(parameters));
+  // In key order, a key named twice keeping its last argument.
+  std::stable_sort(parameters.begin(), parameters.end(),
+                   [](const TTagParameter& a, const TTagParameter& b) { return a.key < b.key; });
+  size_t kept = 0;
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    if (i + 1 < parameters.size() && parameters[i + 1].key == parameters[i].key) continue;
+    parameters[kept++] = parameters[i];
+  }
+  OnTag('[', ']', name, std::span<const TTagParameter>(parameters.data(), kept));
 }
 
-void CVelmoraParser::OnTag(char /*open*/, char /*close*/, std::string name,
-                           CScriptBlock::Parameters parameters) {
+void CVelmoraParser::OnTag(char /*open*/, char /*close*/, std::string_view name,
+                           std::span<const TTagParameter> parameters) {
   const int32_t count = BlockCount();
   if (!name.empty() && name[0] == '&') {
     OnPreprocessor(name, parameters);
     return;
   }
+  // Room for the hidden jump index of if, elseif and loop, and the script of lua.
+  size_t room = parameters.size();
   if (name == "if") {
     m_if_stack.push_back(count);
-    m_end_jumps.emplace_back();
+    m_end_jump_starts.push_back(m_end_jumps.size());
+    ++room;
   } else if (name == "elseif") {
     if (m_if_stack.empty()) return AddMessage(kMessageElseIfWithoutIf);
     if (m_if_stack.back() < 0) return AddMessage(kMessageElseIfAfterElse);
-    m_end_jumps.back().push_back(count);
+    m_end_jumps.push_back(count);
     AppendJump();
     SetIndex(m_if_stack.back(), BlockCount());
     m_if_stack.back() = BlockCount();
+    ++room;
   } else if (name == "else") {
     if (m_if_stack.empty()) return AddMessage(kMessageElseWithoutIf);
     if (m_if_stack.back() < 0) return AddMessage(kMessageElseAfterElse);
-    m_end_jumps.back().push_back(count);
+    m_end_jumps.push_back(count);
     AppendJump();
     SetIndex(m_if_stack.back(), BlockCount());
     m_if_stack.back() = -1;
@@ -155,12 +171,16 @@ void CVelmoraParser::OnTag(char /*open*/, char /*close*/, std::string name,
   } else if (name == "/if") {
     if (m_if_stack.empty()) return AddMessage(kMessageEndIfWithoutIf);
     if (m_if_stack.back() >= 0) SetIndex(m_if_stack.back(), count);
-    for (const int32_t jump : m_end_jumps.back()) SetIndex(jump, count);
+    for (size_t i = m_end_jump_starts.back(); i < m_end_jumps.size(); ++i) {
+      SetIndex(m_end_jumps[i], count);
+    }
     m_if_stack.pop_back();
-    m_end_jumps.pop_back();
+    m_end_jumps.resize(m_end_jump_starts.back());
+    m_end_jump_starts.pop_back();
     return;
   } else if (name == "loop") {
     m_loop_stack.push_back(count);
+    ++room;
   } else if (name == "/loop") {
     if (m_loop_stack.empty()) return AddMessage(kMessageEndLoopWithoutLoop);
     const int32_t loop = m_loop_stack.back();
@@ -170,9 +190,14 @@ void CVelmoraParser::OnTag(char /*open*/, char /*close*/, std::string name,
     m_loop_stack.pop_back();
     return;
   } else if (name == "lua") {
-    OnLua(parameters);
+    ++room;
   }
-  m_blocks.push_back(m_arena.Make(std::move(name), std::move(parameters), GetConstructLine()));
+  CScriptBlock::Parameters map = m_arena.NewParameters(room);
+  for (const TTagParameter& parameter : parameters) {
+    map.insert_or_assign(parameter.key, parameter.value);
+  }
+  if (name == "lua") OnLua(map);
+  m_blocks.push_back(m_arena.MakeWith(std::string(name), std::move(map), GetConstructLine()));
 }
 
 void CVelmoraParser::OnLua(CScriptBlock::Parameters& parameters) {
@@ -190,10 +215,10 @@ void CVelmoraParser::OnLua(CScriptBlock::Parameters& parameters) {
   Advance(rest.size());
 }
 
-void CVelmoraParser::OnPreprocessor(const std::string& name,
-                                    const CScriptBlock::Parameters& parameters) {
+void CVelmoraParser::OnPreprocessor(std::string_view name,
+                                    std::span<const TTagParameter> parameters) {
   if (name == "&linetag") {
-    const std::string* prefix = FindParameter(parameters, "prefix");
+    const std::string_view* prefix = FindParameter(parameters, "prefix");
     ClearLineCommandChars();
     SetLineCommandChar('*', true);
     if (ParameterInt(parameters, "allow") == 0) {
@@ -205,25 +230,26 @@ void CVelmoraParser::OnPreprocessor(const std::string& name,
       SetLettersStartLineTags(true);
     }
   } else if (name == "&scpsupport") {
-    const std::string* mode = FindParameter(parameters, "mode");
+    const std::string_view* mode = FindParameter(parameters, "mode");
     if (parameters.empty() || (mode != nullptr && *mode == "init")) {
       m_line_end_commands.clear();
     } else if (mode != nullptr && (*mode == "add" || *mode == "addsp")) {
-      const std::string* character = FindParameter(parameters, "char");
-      const std::string* command = FindParameter(parameters, "command");
-      std::string text = command ? *command : std::string();
+      const std::string_view* character = FindParameter(parameters, "char");
+      const std::string_view* command = FindParameter(parameters, "command");
+      std::string text = command ? std::string(*command) : std::string();
       if (text.empty() || text[0] != '@')
         text = "[" + text + "]";
       else
         text = "@";
-      m_line_end_commands.insert_or_assign(character ? *character : std::string(), std::move(text));
+      m_line_end_commands.insert_or_assign(character ? std::string(*character) : std::string(),
+                                           std::move(text));
     } else {
       AddMessage(kMessageScpSupportMode);
     }
   } else if (name == "&autoinsert") {
-    const std::string* target = FindParameter(parameters, "target");
-    const std::string* command = FindParameter(parameters, "command");
-    std::string text = command ? *command : std::string();
+    const std::string_view* target = FindParameter(parameters, "target");
+    const std::string_view* command = FindParameter(parameters, "command");
+    std::string text = command ? std::string(*command) : std::string();
     if (target == nullptr) return;
     if (*target == "blankline")
       m_blank_line_command = std::move(text);

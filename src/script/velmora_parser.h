@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,13 +41,14 @@ class CVelmoraParser final : public CScriptParser {
 
  protected:
   void OnImmediateChar(char c) override;
-  void OnLineCommand(char prefix, std::string name, std::vector<std::string> arguments) override;
-  void OnTag(char open, char close, std::string name, CScriptBlock::Parameters parameters) override;
+  void OnLineCommand(char prefix, std::string_view name,
+                     std::span<const std::string_view> arguments) override;
+  void OnTag(char open, char close, std::string_view name,
+             std::span<const TTagParameter> parameters) override;
   void OnLineHead() override;
-  void OnText(std::string text) override;
+  void OnText(std::string_view text) override;
   void OnLineEnd(std::string_view last) override;
   void OnBlankLine() override;
-  CScriptBlock::Parameters NewParameters() override { return m_arena.NewParameters(); }
 
  private:
   // Records "(line): text" with the line where the construct began; `text` is Shift_JIS and
@@ -55,7 +57,7 @@ class CVelmoraParser final : public CScriptParser {
   int32_t BlockCount() const { return static_cast<int32_t>(m_blocks.size()); }
   void AppendJump();
   void SetIndex(int32_t block, int32_t target);
-  void OnPreprocessor(const std::string& name, const CScriptBlock::Parameters& parameters);
+  void OnPreprocessor(std::string_view name, std::span<const TTagParameter> parameters);
   void OnLua(CScriptBlock::Parameters& parameters);
 
   CScriptBlockArena m_arena;
@@ -69,8 +71,13 @@ class CVelmoraParser final : public CScriptParser {
   // Last character of a line (or "" for any other) to the command run there.
   std::map<std::string, std::string, std::less<>> m_line_end_commands;
   std::vector<int32_t> m_if_stack;
-  std::vector<std::vector<int32_t>> m_end_jumps;
+  // The jumps to the end of every open if, innermost last; each if's list
+  // starts at its entry of m_end_jump_starts.
+  std::vector<int32_t> m_end_jumps;
+  std::vector<size_t> m_end_jump_starts;
   std::vector<int32_t> m_loop_stack;
+  // The parameters of a line tag, kept for their capacity.
+  std::vector<TTagParameter> m_line_tag_parameters;
 };
 
 }  // namespace velmora

@@ -15,6 +15,8 @@
 
 namespace velmora {
 
+class CScriptBlock;
+
 // A sound player: the music player or one sound-effect channel.
 struct CSoundInfo {
   std::string id;  // empty for the music player
@@ -36,6 +38,9 @@ class ISoundService {
   virtual uint32_t GetChannelEndTime(std::string_view id) = 0;
   // Silences (or resumes) music and sound effects while avoiding.
   virtual void SetSilenced(bool silenced) = 0;
+  // Plays a recorded voice tag again (the backlog's voiced lines), as the
+  // tag plays it but without recording it anew.
+  virtual void PlayVoice(const CScriptBlock& block) {}
 
   // --- queries ---------------------------------------------------------------
   // The music player; nullopt while the players cannot be asked (then the

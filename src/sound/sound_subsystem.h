@@ -59,6 +59,7 @@ class CSoundSubsystem final : public IEngineSubsystem,
   bool IsChannelPlaying(std::string_view id) override;
   uint32_t GetChannelEndTime(std::string_view id) override;
   void SetSilenced(bool silenced) override;
+  void PlayVoice(const CScriptBlock& block) override { PlayEffect(block, true); }
   std::optional<CSoundInfo> GetMusicInfo() override;
   std::optional<CSoundInfo> FindSoundEffect(std::string_view id) override;
   std::vector<CSoundInfo> ListSoundEffects() override;

@@ -39,6 +39,9 @@ class IMessageText {
   virtual void SetAllHidden(bool hidden) = 0;
   virtual void UpdateClickWaitGlyph() = 0;
   virtual void HideClickWaitGlyph() = 0;
+  // Boot: the message layers and their tables go, the text defaults are
+  // made again.
+  virtual void ResetText() {}
 
   // --- queries ---------------------------------------------------------------
   // The current message layer's text area.

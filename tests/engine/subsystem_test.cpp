@@ -61,3 +61,29 @@ TEST_F(EngineTest, VarTagQueriesWriteNothingWithoutSubsystems) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Records, at each tag "peek", the name of the block that runs next.
+class CPeekSubsystem final : public IEngineSubsystem {
+ public:
+  void Attach(IEngineContext& engine, CEngineServices&) override {
+    engine.RegisterTag("peek", [this, &engine](const CScriptBlock&, bool) {
+      const CScriptBlock* next = engine.GetNextBlock();
+      seen.push_back(next ? next->GetName() : "(none)");
+    });
+  }
+  std::vector<std::string> seen;
+};
+
+TEST_F(EngineTest, SubsystemsSeeTheNextBlock) {
+  auto subsystem = std::make_shared<CPeekSubsystem>();
+  m_subsystems.push_back(subsystem);
+  Start("[peek][rp][peek]");
+  RunFrames(1);
+  EXPECT_EQ(subsystem->seen, (std::vector<std::string>{"rp", "(none)"}));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -22,8 +22,10 @@ inline std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-inline void ExpectGolden(const CSurface& actual, const std::string& name) {
-  const auto golden = std::filesystem::path(VELMORA_SOURCE_DIR) / "tests/graphics/golden" / (name + ".png");
+// The same against `folder`/NAME.png, a folder of the source tree.
+inline void ExpectGoldenIn(const std::string& folder, const CSurface& actual,
+                           const std::string& name) {
+  const auto golden = std::filesystem::path(VELMORA_SOURCE_DIR) / folder / (name + ".png");
   if (!std::filesystem::exists(golden)) {
     ASSERT_FALSE(CPng::SaveFile(actual, golden.string(), 2));
     FAIL() << "wrote the new golden image " << golden << "; look at it and run again";
@@ -46,9 +48,14 @@ inline void ExpectGolden(const CSurface& actual, const std::string& name) {
   }
   if (differing == 0) return;
   const auto out = std::filesystem::path(VELMORA_BINARY_DIR) / "golden_failures";
+  std::filesystem::create_directories(out);
   CPng::SaveFile(actual, (out / (name + ".actual.png")).string(), 2);
   CPng::SaveFile(diff, (out / (name + ".diff.png")).string(), 2);
   ADD_FAILURE() << name << ": " << differing << " pixels differ; see " << out;
+}
+
+inline void ExpectGolden(const CSurface& actual, const std::string& name) {
+  ExpectGoldenIn("tests/graphics/golden", actual, name);
 }
 
 }  // namespace velmora

@@ -48,6 +48,7 @@ class CFakePicture : public ILayer, public CDisplayObject {
       clone->m_threshold = m_threshold;
       clone->m_draggable = m_draggable;
       clone->m_enabled = m_enabled;
+      clone->m_handlers = m_handlers;
     }
     return clone;
   }
@@ -67,7 +68,9 @@ class CFakePicture : public ILayer, public CDisplayObject {
   int32_t GetClickableThreshold() const override { return m_threshold; }
   bool GetDraggable() const override { return m_draggable; }
   TRectF GetDragArea() const override { return m_drag_area; }
-  LayerEventHandler GetHandler(int32_t) const override { return {}; }
+  LayerEventHandler GetHandler(int32_t kind) const override {
+    return m_handlers.at(static_cast<size_t>(kind));
+  }
   bool GetHandlerEnabled(int32_t kind) const override { return m_enabled.at(static_cast<size_t>(kind)); }
   void SetSurface(SurfacePtr surface) override {
     m_surface = std::move(surface);
@@ -79,7 +82,9 @@ class CFakePicture : public ILayer, public CDisplayObject {
   void SetClickableThreshold(int32_t value) override { m_threshold = value; }
   void SetDraggable(bool on) override { m_draggable = on; }
   void SetDragArea(const TRectF& area) override { m_drag_area = area; }
-  void SetHandler(int32_t, LayerEventHandler) override {}
+  void SetHandler(int32_t kind, LayerEventHandler handler) override {
+    m_handlers.at(static_cast<size_t>(kind)) = std::move(handler);
+  }
   void SetHandlerEnabled(int32_t kind, bool on) override { m_enabled.at(static_cast<size_t>(kind)) = on; }
   void BeginDrag() override {}
 
@@ -103,6 +108,7 @@ class CFakePicture : public ILayer, public CDisplayObject {
   bool m_draggable = false;
   TRectF m_drag_area;
   std::array<bool, kLayerEventCount> m_enabled{true, true, true, true, true, true};
+  std::array<LayerEventHandler, kLayerEventCount> m_handlers;
 };
 
 class CFakeFactory : public ILayerFactory {

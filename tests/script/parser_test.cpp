@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ TEST(Parser, TagsAndParameters) {
       {"comment ends an unquoted value", "[image path=a//b]\nc]", {"1:[image 0=\"c\" path=\"a\"]"}},
       {"tab ends a value", "[x a=1\tb]", {"1:[x 0=\"b\" a=\"1\"]"}},
       {"escaped bracket in a value", "[x a=1\\]2]", {"1:[x a=\"1]2\"]"}},
+      {"escapes in a name, a key and a value",
+       "[n\\ame k\\ey=v\\ w]",
+       {"1:[name key=\"v w\"]"}},
+      {"positional after a named zero replaces it", "[x 0=a b c]", {"1:[x 0=\"b\" 1=\"c\"]"}},
       {"empty tag is nothing", "[] A", {"1:[print data=\"A\"]"}},
       {"unclosed tag is dropped", " A[wait time=1", {"1:[print data=\"A\"]"}},
       {"unclosed quote is dropped", "[x a=\"abc", {}},
@@ -76,6 +81,22 @@ TEST(Parser, TagsAndParameters) {
        {"2:[x a=\"1\"]", "5:[print data=\"B\"]"}},
       {"text ends at the first zero byte", std::string(" A\0[x]", 6), {"1:[print data=\"A\"]"}},
   });
+}
+
+TEST(Parser, ManyParametersAreOrderedAndTheLastRepeatWins) {
+  // More parameters than a tag usually has, written in reverse, one repeated.
+  std::string tag = "[x";
+  for (int i = 19; i >= 0; --i) tag += " k" + std::to_string(i) + "=" + std::to_string(i);
+  tag += " k5=last]";
+  std::vector<std::string> keys;
+  for (int i = 0; i < 20; ++i) keys.push_back("k" + std::to_string(i));
+  std::sort(keys.begin(), keys.end());
+  std::string expected = "1:[x";
+  for (const std::string& key : keys) {
+    expected += " " + key + "=\"" + (key == "k5" ? std::string("last") : key.substr(1)) + "\"";
+  }
+  expected += "]";
+  EXPECT_EQ(ParseText(tag).blocks, std::vector<std::string>{expected});
 }
 
 TEST(Parser, TextRuns) {
@@ -91,6 +112,9 @@ TEST(Parser, TextRuns) {
        {"1:[print data=\"A\"]", "2:[print data=\"BC\"]", "4:[print data=\"D\"]"}},
       {"single slash is text", " a/b\n", {"1:[print data=\"a/b\"]"}},
       {"tabs and carriage returns dropped", " a\tb\r\n", {"1:[print data=\"ab\"]"}},
+      {"escape, tab and comments in one run",
+       " a\\[b\tc/*x*/d; e\n",
+       {"1:[print data=\"a[bcd\"]"}},
       {"escapes taken literally", " \\[x\\]\\@\\\\\n", {"1:[print data=\"[x]@\\\"]"}},
       {"escaped line feed continues the run",
        " a\\\nb\n c",
@@ -218,6 +242,10 @@ TEST(Parser, LineTagsUseTagIni) {
        {"1:[say name=\"A\" text=\" B;c\"]", "2:[print data=\"X\"]"},
        {}},
       {"no arguments", "plain\n", {"1:[plain]"}, {}},
+      {"escaped comma stays in the argument",
+       "say A\\,B,C\n",
+       {"1:[say name=\"A,B\" text=\"C\"]"},
+       {}},
       {"missing key", "half a,b\n", {}, {"(1): " + std::string(kMessageLineTagNoEntry)}},
       {"unknown section", "zzz a\n", {}, {"(1): " + std::string(kMessageLineTagNoEntry)}},
       {"escaped line start is text", "\\say A,B\n", {"1:[print data=\"say A,B\"]"}, {}},

@@ -1,0 +1,178 @@
+// Scenarios through the engine with the display, animation and text
+// subsystems attached, the box test font, scripted clicks and key presses,
+// and the stage's picture compared with golden images: a link click jumps,
+// and the backlog shows an earlier page. UTF-8 and Shift_JIS games.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../engine/engine_fixture.h"
+#include "../graphics/golden.h"
+#include "animation/subsystem/animation_subsystem.h"
+#include "graphics/display_subsystem.h"
+#include "layers/layers_subsystem.h"
+#include "platform/headless/headless_window.h"
+#include "storage/encoding.h"
+#include "text/text_links.h"
+#include "text/text_subsystem.h"
+#include "text_fixture.h"
+
+namespace velmora {
+namespace {
+
+constexpr int32_t kWidth = 120;
+constexpr int32_t kHeight = 60;
+
+class TextScenarioTest : public EngineTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    m_utf8 = GetParam();
+    CWindowPlacement placement;
+    placement.clientWidth = kWidth;
+    placement.clientHeight = kHeight;
+    ASSERT_FALSE(m_window.Create(placement, "text"));
+    m_device->client_size = {kWidth, kHeight};
+    CStageSettings settings;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    m_display = std::make_shared<CDisplaySubsystem>(&m_window, settings, 0, "");
+    auto display = m_display;
+    m_subsystems.push_back(display);
+    m_subsystems.push_back(std::make_shared<CAnimationSubsystem>(
+        CAnimationSubsystem::LayersProvider([display] { return display->GetLayers(); })));
+    m_text = std::make_shared<CTextSubsystem>(
+        [display]() -> std::shared_ptr<CLayerTree> {
+          return display->GetLayers() ? display->GetLayers()->GetTree() : nullptr;
+        },
+        [] { return MakeBoxRenderer(); });
+    m_subsystems.push_back(m_text);
+  }
+  void TearDown() override {
+    CGlyphCache::Get().Clear();
+    EngineTest::TearDown();
+  }
+
+  // The scenario is written in UTF-8 and stored in the game's charset.
+  void Play(const std::string& utf8) { Start(m_utf8 ? utf8 : Utf8ToShiftJis(utf8)); }
+
+  // Frames with the picture drawn after each, as the window does.
+  void Step(int count) {
+    for (int i = 0; i < count; ++i) {
+      RunFrames(1);
+      m_display->GetStage()->RenderFrame();
+    }
+  }
+  void ClickAt(int32_t x, int32_t y) {
+    m_device->pointer = {x, y};
+    m_device->keys[1] = true;
+    Step(1);
+    m_device->keys[1] = false;
+    Step(1);
+  }
+  void PressKey(int32_t key) {
+    m_device->keys[static_cast<size_t>(key)] = true;
+    Step(1);
+    m_device->keys[static_cast<size_t>(key)] = false;
+    Step(1);
+  }
+  const CSurface& Picture() const { return m_display->GetStage()->GetFrame(); }
+  CBackLog& Backlog() { return *m_text->GetLinks()->GetBackLog(); }
+
+  CHeadlessWindow m_window{640, 480};
+  std::shared_ptr<CDisplaySubsystem> m_display;
+  std::shared_ptr<CTextSubsystem> m_text;
+};
+
+// The message layer: the box face at size 10 (a Japanese character is 10
+// pixels wide), lines 15 high, the text area at (5, 5).
+const std::string kMessageLayer =
+    "[chgmsg id=\"msg\" layered=\"1\"]\n"
+    "[font face=\"box\" rubyface=\"box\" size=\"10\" rubysize=\"5\" left=\"5\" top=\"5\" "
+    "width=\"110\" height=\"50\"]\n"
+    "[flip]\n";
+
+TEST_P(TextScenarioTest, ClickingALinkRunsItsBlockAndDisablesTheOthers) {
+  Play(kMessageLayer +
+       "選んでください[rt]\n"
+       "[link label=\"yes\"]はい[/link]\u3000[link label=\"no\" type=\"1\" color=\"ff0000\"]"
+       "いいえ[/link]\n"
+       "[stop]\n"
+       "*yes\n"
+       "[var name=\"choice\" data=\"yes\"]\n"
+       "[stop]\n"
+       "*no\n"
+       "[var name=\"choice\" data=\"no\"]\n"
+       "[stop]\n");
+  // Hover over "いいえ" (second line: y 20-35, x 35-65): it shows in red.
+  m_device->pointer = {50, 30};
+  Step(3);
+  ExpectGolden(Picture(), "text_link_hover");
+  EXPECT_EQ(Var("choice"), "");
+  // A click beside the links does nothing.
+  ClickAt(100, 30);
+  Step(2);
+  EXPECT_EQ(Var("choice"), "");
+  ClickAt(12, 30);
+  Step(2);
+  EXPECT_EQ(Var("choice"), "yes");
+  // Every link is off now: clicking "いいえ" changes nothing.
+  ClickAt(50, 30);
+  Step(2);
+  EXPECT_EQ(Var("choice"), "yes");
+}
+
+TEST_P(TextScenarioTest, ALinkTagWithoutAMessageLayerIsReported) {
+  Play("[link label=\"*x\"][/link][linkenable][linkdisable]\n"
+       "[var name=\"after\" data=\"1\"]\n");
+  Step(2);
+  EXPECT_EQ(Var("after"), "1");
+  EXPECT_TRUE(Logged(kNoMessageLayerMessage));
+}
+
+TEST_P(TextScenarioTest, TheBacklogShowsEarlierPages) {
+  Play(
+      "[chgmsg id=\"backlog\"]\n"
+      "[font face=\"box\" size=\"10\" rubysize=\"5\" left=\"5\" top=\"5\" width=\"110\" "
+      "height=\"50\" color=\"ffff00\"]\n"
+      "[/chgmsg]\n" +
+      kMessageLayer +
+      "[backlog allow=\"1\" messagelayer=\"backlog\"]\n"
+      "一ページ目[@][rp]\n"
+      "二ページ目[@][rp]\n"
+      "三ページ目\n"
+      "[stop]\n");
+  Step(2);
+  ClickAt(60, 30);
+  ClickAt(60, 30);
+  Step(2);
+  ASSERT_EQ(Backlog().GetPages().GetCount(), 2u);
+  ExpectGolden(Picture(), "text_backlog_closed");
+
+  // Up opens the backlog at the newest stored page.
+  PressKey(38);
+  ASSERT_TRUE(Backlog().IsPagedOpen());
+  const int32_t first_shown = Backlog().GetPagedIndex();
+  // Up again goes back one page at most to the oldest.
+  PressKey(38);
+  EXPECT_EQ(Backlog().GetPagedIndex(), 0);
+  Step(2);
+  ExpectGolden(Picture(), "text_backlog_page0");
+  PressKey(38);
+  EXPECT_EQ(Backlog().GetPagedIndex(), 0);
+  (void)first_shown;
+
+  // Down pages forward; past the newest page the backlog closes.
+  PressKey(40);
+  EXPECT_EQ(Backlog().GetPagedIndex(), 1);
+  PressKey(40);
+  EXPECT_FALSE(Backlog().IsPagedOpen());
+  Step(2);
+  ExpectGolden(Picture(), "text_backlog_closed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Charsets, TextScenarioTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Utf8" : "ShiftJis"; });
+
+}  // namespace
+}  // namespace velmora
