@@ -20,6 +20,8 @@
 #include "graphics/layer.h"
 #include "graphics/png.h"
 #include "graphics/software_renderer.h"
+#include "graphics/stage.h"
+#include "layers/layer_tree.h"
 
 namespace velmora {
 namespace {
@@ -282,6 +284,46 @@ void BM_FramePixman(benchmark::State& state) {
   pixman_image_unref(dst);
 }
 BENCHMARK(BM_FramePixman)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+// The typical frame's layers in a layer tree on a stage that draws only on
+// change (power saving 1), with nothing changing: one frame of the display
+// is the update pass and the test for changes, with no composition. The
+// first frames, drawn whatever they hold, are left out.
+void BM_IdleFrame(benchmark::State& state) {
+  CFrameScene scene(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+  auto renderer = std::make_shared<CSoftwareRenderer>();
+  auto tree = std::make_shared<CLayerTree>(renderer, nullptr, nullptr);
+  int32_t count = 0;
+  auto add = [&](const SurfacePtr& image, CPlacement at, float alpha) {
+    LayerPtr picture = renderer->CreateLayer();
+    picture->SetSurface(image);
+    picture->SetLeft(static_cast<float>(at.x));
+    picture->SetTop(static_cast<float>(at.y));
+    picture->SetAlpha(alpha);
+    char name[16];
+    std::snprintf(name, sizeof name, "l%03d", count++);
+    tree->GetRoot()->SetChild(name, tree->MakeLayer(picture, true));
+  };
+  add(scene.background, {0, 0}, 1.0f);
+  for (const auto& at : scene.sprites) add(scene.sprite, at, 1.0f);
+  add(scene.window, scene.window_at, 0.8f);
+  for (const auto& at : scene.glyphs) add(scene.glyph, at, 1.0f);
+  CStageSettings settings;
+  settings.width = scene.width;
+  settings.height = scene.height;
+  settings.power_saving = 1;
+  CStage stage(renderer, tree, nullptr, settings);
+  tree->Commit();
+  for (int frame = 0; frame < 4; ++frame) {
+    stage.UpdatePass();
+    stage.RenderFrame();
+  }
+  for (auto _ : state) {
+    stage.UpdatePass();
+    if (stage.RenderFrame()) state.SkipWithError("an idle frame was composed");
+  }
+}
+BENCHMARK(BM_IdleFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 // A full-screen opaque layer in multiply (2) or screen (4) mode at 1280 x 720.
 void BM_ModeOurs(benchmark::State& state) {

@@ -24,8 +24,12 @@ function(velmora_test name)
   target_compile_definitions(${name}_tests PRIVATE
     VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # A folder whose tests run whole games may set velmora_test_timeout first.
+  if(NOT DEFINED velmora_test_timeout)
+    set(velmora_test_timeout 120)
+  endif()
   gtest_discover_tests(${name}_tests
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT 120
+    PROPERTIES TIMEOUT ${velmora_test_timeout}
     DISCOVERY_TIMEOUT 60)
 endfunction()

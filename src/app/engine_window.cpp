@@ -10,7 +10,10 @@
 #include "graphics/png.h"
 #include "graphics/screen_service.h"
 #include "input/velmora_input.h"
+#include "save/save_service.h"
+#include "variables/velmora_variables.h"
 #include "platform/audio_device.h"
+#include "platform/events.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "storage/encoding.h"
@@ -63,6 +66,12 @@ bool CEngineWindow::Create(const CMainWindowParameters& parameters) {
   placement.resizable = parameters.style == kWindowStyleResizable;
   if (m_window->Create(placement, parameters.windowName)) return true;
   m_has_window = true;
+  const CDynamicVariables& variables = CDynamicVariables::GetInstance();
+  m_screen_saver = CScreenSaverWatch(variables.GetBool("ini.ScreenSaver"));
+  if (variables.GetBool("ini.FixedAspectRatio") && parameters.clientHeight > 0) {
+    m_aspect.emplace(static_cast<float>(parameters.clientWidth) / static_cast<float>(parameters.clientHeight));
+  }
+  m_client_size = {parameters.clientWidth, parameters.clientHeight};
 
   m_device = std::make_shared<CEventInputDevice>(
       m_window.get(), m_platform.GetJoystick(),
@@ -104,15 +113,26 @@ int CEngineWindow::Run() {
 }
 
 bool CEngineWindow::HandleEvent(const CEvent& event, uint32_t now) {
+  // A screen saver ends at the first key, button, wheel or pointer move.
+  if (m_screen_saver.Ends(event)) return CloseWindow();
   switch (event.type) {
     case EEventType::kQuit:
+      return CloseWindow();
     case EEventType::kCloseRequested:
-      return false;
+      return OnCloseButton();
     case EEventType::kMouseWheel:
       m_engine->GetInput().OnWheel(event.wheelDelta);
       return true;
-    case EEventType::kResized:
+    case EEventType::kKeyDown:
+      if (event.alt && event.key == vk::kReturn) return event.repeat || OnFullScreenKey();
+      break;
     case EEventType::kMaximised:
+      return OnMaximised();
+    case EEventType::kMinimised:
+      return OnMinimised();
+    case EEventType::kResized:
+      m_device->Apply(event);
+      return OnResized(event);
     case EEventType::kRestored:
       if (const auto& screen = m_engine->GetServices().screen) screen->ApplyWindowSize();
       return true;
@@ -120,9 +140,75 @@ bool CEngineWindow::HandleEvent(const CEvent& event, uint32_t now) {
       if (const auto& screen = m_engine->GetServices().screen) screen->RequestRedraw();
       return true;
     default:
-      if (m_device->Apply(event)) m_engine->GetInput().OnPointerMoved(now);
-      return true;
+      break;
   }
+  if (m_device->Apply(event)) m_engine->GetInput().OnPointerMoved(now);
+  return true;
+}
+
+bool CEngineWindow::CloseWindow() {
+  // The close save: the slot "autosave.dat" in the automatic-save mode.
+  if (m_engine->GetWaitReason() != kWaitEnded) {
+    if (const auto& save = m_engine->GetServices().save) {
+      save->SaveOnWait(save->GetAutoSaveMode() != 0 ? "autosave.dat" : "");
+    }
+  }
+  return false;
+}
+
+bool CEngineWindow::OnCloseButton() {
+  if (m_engine->OnWindowButton("0")) return true;
+  return CloseWindow();
+}
+
+bool CEngineWindow::OnFullScreenKey() {
+  // Our presentation scales the picture, so full screen works whatever
+  // composed it.
+  if (m_engine->OnWindowButton("1")) return true;
+  m_window->SetFullScreen(!m_window->IsFullScreen());
+  if (const auto& screen = m_engine->GetServices().screen) screen->ApplyWindowSize();
+  return true;
+}
+
+bool CEngineWindow::OnMaximised() {
+  if (m_engine->OnWindowButton("1")) {
+    // Taken by the scenario: the window stays as it was.
+    m_window->Restore();
+    return true;
+  }
+  // Maximising turns into full screen unless the player allowed maximised
+  // windows (s.enablemaximizedwindow).
+  if (m_engine->GetVariables().GetInt("s.enablemaximizedwindow") == 0 && !m_window->IsFullScreen()) {
+    m_window->Restore();
+    m_window->SetFullScreen(true);
+  }
+  if (const auto& screen = m_engine->GetServices().screen) screen->ApplyWindowSize();
+  return true;
+}
+
+bool CEngineWindow::OnMinimised() {
+  if (m_engine->OnWindowButton("2")) m_window->Restore();
+  return true;
+}
+
+bool CEngineWindow::OnResized(const CEvent&) {
+  // In window points, as the window is placed (the event has drawable pixels).
+  CWindowPlacement placement = m_window->GetPlacement();
+  const std::pair<int32_t, int32_t> size{placement.clientWidth, placement.clientHeight};
+  if (m_aspect && !m_window->IsFullScreen() && !m_window->IsMinimized()) {
+    // The window keeps the aspect it was created with while it is sized.
+    const std::pair<int32_t, int32_t> kept = m_aspect->Correct(m_client_size, size);
+    if (kept != size) {
+      placement.clientWidth = kept.first;
+      placement.clientHeight = kept.second;
+      m_window->SetPlacement(placement);
+    }
+    m_client_size = kept;
+  } else {
+    m_client_size = size;
+  }
+  if (const auto& screen = m_engine->GetServices().screen) screen->ApplyWindowSize();
+  return true;
 }
 
 void CEngineWindow::Render() {

@@ -19,6 +19,7 @@
 
 #include "app/main_window.h"
 #include "app/scripted_input.h"
+#include "app/window_rules.h"
 
 namespace velmora {
 
@@ -71,6 +72,16 @@ class CEngineWindow final : public IMainWindow {
   int RunInteractive();
   // Hands one platform event to the input; false when the program must end.
   bool HandleEvent(const CEvent& event, uint32_t now);
+  // The window rules: window buttons 0 close, 1 maximise or full screen, 2
+  // minimise go to the scenario first; what it does not take is done here.
+  // Each answers false when the program must end.
+  bool OnCloseButton();
+  bool OnFullScreenKey();
+  bool OnMaximised();
+  bool OnMinimised();
+  bool OnResized(const CEvent& event);
+  // The window goes: the close save (unless the game has ended), then quit.
+  bool CloseWindow();
   bool WriteDump();
   // Draws the frame unless the frame timer says it is late.
   void Render();
@@ -85,6 +96,10 @@ class CEngineWindow final : public IMainWindow {
   std::unique_ptr<IWindow> m_window;
   std::shared_ptr<IAudioDevice> m_audio;
   bool m_has_window = false;
+  CScreenSaverWatch m_screen_saver{false};
+  bool m_fixed_aspect = false;
+  std::optional<CAspectKeeper> m_aspect;
+  std::pair<int32_t, int32_t> m_client_size{0, 0};
   // Frames a headless run has updated and drawn.
   int64_t m_frames_run = 0;
   std::shared_ptr<CEventInputDevice> m_device;

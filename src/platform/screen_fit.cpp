@@ -40,4 +40,10 @@ CScreenFit CScreenFit::Compute(int32_t window_width, int32_t window_height, int3
   return fit;
 }
 
+int32_t PointsToPixels(int32_t value, int32_t points, int32_t pixels) {
+  if (points <= 0 || pixels <= 0 || points == pixels) return value;
+  // Rounded down, so the last point still lands inside the drawable.
+  return static_cast<int32_t>(std::floor(static_cast<double>(value) * pixels / points));
+}
+
 }  // namespace velmora

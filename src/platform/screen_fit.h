@@ -34,4 +34,10 @@ struct CScreenFit {
   bool operator==(const CScreenFit&) const = default;
 };
 
+// The desktop reports pointer positions and window sizes in points; the
+// picture is drawn in pixels, which on a high-density display are more (the
+// drawable size). Scales one coordinate of `points` window points across to
+// `pixels` drawable pixels; sizes of 0 or less leave it as it is.
+int32_t PointsToPixels(int32_t value, int32_t points, int32_t pixels);
+
 }  // namespace velmora

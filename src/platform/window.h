@@ -56,6 +56,8 @@ class IWindow {
   // Minimises the window, or restores it when it is minimised.
   virtual void ToggleMinimized() = 0;
   virtual bool IsMinimized() const = 0;
+  // Brings a maximised or minimised window back to its normal size.
+  virtual void Restore() = 0;
 
   virtual void ShowCursor(bool show) = 0;
   virtual bool IsCursorShown() const = 0;

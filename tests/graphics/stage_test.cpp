@@ -4,14 +4,19 @@
 #include "graphics/stage.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "golden.h"
 #include "program_fixture.h"
 #include "graphics/software_renderer.h"
 #include "layers/layer_tree.h"
 #include "platform/headless/headless_window.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace velmora {
 namespace {
@@ -81,6 +86,79 @@ TEST(Stage, FitsTheGameIntoALargerWindowAndMapsThePointer) {
   stage.RenderFrame();
   EXPECT_EQ(stage.GetFrame().GetWidth(), 64);
   EXPECT_EQ(stage.GetFrame().GetHeight(), 48);
+}
+
+// The stage drawing a small tree into a real SDL window (SDL's own software
+// renderer, so the picture read back is exact) that is wider than the game
+// and of another aspect: the game picture scaled twice, bars left and right
+// with the side picture repeated from each bar's top-left corner.
+TEST(Stage, SideBarsWithATiledSidePictureInAWindow) {
+  ::setenv("SDL_RENDER_DRIVER", "software", 1);
+  CSdlPlatform platform;
+  if (!platform.HasDisplay()) GTEST_SKIP() << "no video driver";
+  CSdlWindow window;
+  CWindowPlacement placement;
+  placement.clientWidth = 160;
+  placement.clientHeight = 96;
+  if (window.GetScreenWidth() < 160 || window.GetScreenHeight() < 96) GTEST_SKIP() << "desktop too small";
+  ASSERT_FALSE(window.Create(placement, "stage"));
+  auto renderer = std::make_shared<CSoftwareRenderer>();
+  auto tree = std::make_shared<CLayerTree>(renderer, nullptr, nullptr);
+  auto picture = [&](int32_t w, int32_t h, int32_t format, auto pixel) {
+    auto surface = std::make_shared<CSurface>();
+    surface->Create(w, h, format, 0);
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t v = pixel(x, y);
+        std::memcpy(surface->GetRow(y) + x * 4, &v, 4);
+      }
+    }
+    return surface;
+  };
+  auto add = [&](const std::string& name, SurfacePtr image, float left, float top) {
+    LayerPtr layer = renderer->CreateLayer();
+    layer->SetSurface(std::move(image));
+    layer->SetLeft(left);
+    layer->SetTop(top);
+    tree->GetRoot()->SetChild(name, tree->MakeLayer(layer, true));
+  };
+  add("bg", picture(64, 48, kFormatOpaque, [](int32_t x, int32_t y) {
+        return 0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8 | 0x40u;
+      }), 0, 0);
+  add("sprite", picture(10, 6, kFormatAlpha, [](int32_t x, int32_t) {
+        return uint32_t(60 + x * 20) << 24 | 0xFFFF00u;
+      }), 20, 30);
+  tree->Commit();
+  CStageSettings settings;
+  settings.width = 64;
+  settings.height = 48;
+  CStage stage(renderer, tree, &window, settings);
+  // A 5 x 7 side picture, so the tiles do not line up with the bars.
+  stage.SetSidePicture(picture(5, 7, kFormatOpaque, [](int32_t x, int32_t y) {
+    return 0xFF000000u | uint32_t(x * 50) << 16 | uint32_t(y * 36);
+  }));
+  ASSERT_EQ(stage.GetFit().bars, CScreenFit::EBars::kLeftRight);
+  ASSERT_EQ(stage.GetFit().bar_size, 16);
+  stage.UpdatePass();
+  ASSERT_TRUE(stage.RenderFrame());
+
+  std::vector<uint32_t> pixels;
+  int32_t width = 0, height = 0;
+  ASSERT_TRUE(window.ReadBack(pixels, width, height));
+  ASSERT_EQ(width, 160);
+  ASSERT_EQ(height, 96);
+  // Both bars show the same pixels, repeated every 5 x 7 from their corner.
+  auto at = [&](int32_t x, int32_t y) { return pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF; };
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < 16; ++x) {
+      ASSERT_EQ(at(144 + x, y), at(x, y)) << x << "," << y;
+      ASSERT_EQ(at(x, y), uint32_t(x % 5 * 50) << 16 | uint32_t(y % 7 * 36)) << x << "," << y;
+    }
+  }
+  CSurface shown;
+  shown.Create(width, height, kFormatOpaque, 0);
+  std::memcpy(shown.GetData(), pixels.data(), pixels.size() * 4);
+  ExpectGolden(shown, "stage_side_bars");
 }
 
 // Runs the program headless on a small game and compares its screenshots

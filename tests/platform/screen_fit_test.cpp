@@ -57,5 +57,38 @@ TEST(ScreenFit, PointerMapsWindowToGame) {
   EXPECT_FLOAT_EQ(fit.pointer_scale, 1280.0f / 1920.0f);
 }
 
+// On a high-density display SDL reports the pointer in window points; it is
+// taken to drawable pixels, then through the fit (computed on the drawable)
+// to the game.
+TEST(ScreenFit, PointerOnAHighDensityDisplay) {
+  struct CCase {
+    const char* name;
+    int32_t window_w, window_h, drawable_w, drawable_h, game_w, game_h;
+    int32_t point_x, point_y;
+    float game_x, game_y;
+  };
+  const CCase cases[] = {
+      {"same density", 800, 600, 800, 600, 800, 600, 400, 300, 400, 300},
+      {"double density", 800, 600, 1600, 1200, 800, 600, 400, 300, 400, 300},
+      {"double density far corner", 800, 600, 1600, 1200, 800, 600, 799, 599, 799, 599},
+      // 2000 x 1200 pixels: scale 2, bars of 200 pixels (100 points) left and right.
+      {"bars, left edge of the game", 1000, 600, 2000, 1200, 800, 600, 100, 0, 0, 0},
+      {"bars, in the left bar", 1000, 600, 2000, 1200, 800, 600, 50, 300, -50, 300},
+      {"bars, right edge", 1000, 600, 2000, 1200, 800, 600, 900, 600, 800, 600},
+      // 1.5 density: 1280 x 720 points are 1920 x 1080 pixels for a 1280 x 720 game.
+      {"fractional density", 1280, 720, 1920, 1080, 1280, 720, 640, 360, 640, 360},
+  };
+  for (const CCase& c : cases) {
+    const CScreenFit fit = CScreenFit::Compute(c.drawable_w, c.drawable_h, c.game_w, c.game_h, false);
+    const int32_t x = PointsToPixels(c.point_x, c.window_w, c.drawable_w);
+    const int32_t y = PointsToPixels(c.point_y, c.window_h, c.drawable_h);
+    EXPECT_NEAR(fit.ToGameX(static_cast<float>(x)), c.game_x, 1e-3) << c.name;
+    EXPECT_NEAR(fit.ToGameY(static_cast<float>(y)), c.game_y, 1e-3) << c.name;
+  }
+  // Unknown sizes leave the position alone.
+  EXPECT_EQ(PointsToPixels(123, 0, 1600), 123);
+  EXPECT_EQ(PointsToPixels(123, 800, 0), 123);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -24,6 +24,7 @@ class CHeadlessWindow final : public IWindow {
   bool IsFullScreen() const override;
   void ToggleMinimized() override;
   bool IsMinimized() const override { return m_minimized; }
+  void Restore() override { m_minimized = false; }
   void ShowCursor(bool show) override;
   bool IsCursorShown() const override;
   int32_t GetScreenWidth() const override;

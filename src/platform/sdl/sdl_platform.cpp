@@ -6,6 +6,7 @@
 #include <string>
 
 #include "input/key_codes.h"
+#include "platform/screen_fit.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/stream_message_box.h"
 
@@ -53,6 +54,19 @@ class CSdlPlatform::CEvents final : public IEventSource {
   }
 
  private:
+  // SDL gives pointer positions and window sizes in window points; the
+  // picture and its fit are in drawable pixels, which a high-density display
+  // has more of. Positions go on in pixels.
+  static void ToPixels(Uint32 window_id, int32_t& x, int32_t& y) {
+    SDL_Window* window = SDL_GetWindowFromID(window_id);
+    SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
+    int points_w = 0, points_h = 0, pixels_w = 0, pixels_h = 0;
+    if (!renderer || SDL_GetRendererOutputSize(renderer, &pixels_w, &pixels_h) != 0) return;
+    SDL_GetWindowSize(window, &points_w, &points_h);
+    x = PointsToPixels(x, points_w, pixels_w);
+    y = PointsToPixels(y, points_h, pixels_h);
+  }
+
   static bool Translate(const SDL_Event& raw, CEvent& event) {
     event = CEvent{};
     event.timestamp = raw.common.timestamp;
@@ -74,6 +88,7 @@ class CSdlPlatform::CEvents final : public IEventSource {
         event.type = EEventType::kMouseMove;
         event.x = raw.motion.x;
         event.y = raw.motion.y;
+        ToPixels(raw.motion.windowID, event.x, event.y);
         return true;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -81,6 +96,7 @@ class CSdlPlatform::CEvents final : public IEventSource {
                                                      : EEventType::kMouseButtonUp;
         event.x = raw.button.x;
         event.y = raw.button.y;
+        ToPixels(raw.button.windowID, event.x, event.y);
         if (raw.button.button == SDL_BUTTON_LEFT) {
           event.button = EMouseButton::kLeft;
         } else if (raw.button.button == SDL_BUTTON_RIGHT) {
@@ -116,6 +132,7 @@ class CSdlPlatform::CEvents final : public IEventSource {
         event.type = EEventType::kResized;
         event.x = raw.data1;
         event.y = raw.data2;
+        ToPixels(raw.windowID, event.x, event.y);
         return true;
       case SDL_WINDOWEVENT_MINIMIZED:
         event.type = EEventType::kMinimised;

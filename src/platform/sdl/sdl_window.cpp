@@ -87,6 +87,10 @@ bool CSdlWindow::IsMinimized() const {
   return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
+void CSdlWindow::Restore() {
+  if (m_window) SDL_RestoreWindow(m_window);
+}
+
 void CSdlWindow::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 bool CSdlWindow::IsCursorShown() const { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }

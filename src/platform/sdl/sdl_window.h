@@ -33,6 +33,7 @@ class CSdlWindow final : public IWindow {
   bool IsFullScreen() const override;
   void ToggleMinimized() override;
   bool IsMinimized() const override;
+  void Restore() override;
   void ShowCursor(bool show) override;
   bool IsCursorShown() const override;
   int32_t GetScreenWidth() const override;
