@@ -15,6 +15,7 @@
 #include "sound/sound_service.h"
 #include "storage/file_factory.h"
 #include "storage/ini.h"
+#include "text/backlog_service.h"
 #include "text/message_text.h"
 #include "variables/velmora_variables.h"
 
@@ -76,6 +77,7 @@ void CVelmora::Boot(bool reset) {
   m_modes.hide_allowed = false;
   m_modes.hide_layers.clear();
   m_modes.backlog_allowed = false;
+  if (m_services.backlog) m_services.backlog->ResetSettings();
   // 13. A pending transition is finished by the stage's reset below.
   // 14. Cursor.
   m_input->ApplyMouse(std::nullopt, std::nullopt, std::string_view("0"), 0, m_now);

@@ -24,6 +24,9 @@ class IBacklogService {
   virtual void Close() = 0;
   // The backlog's own layer for the current message layer: shown while open.
   virtual void SetBacklogLayerVisible(bool visible) = 0;
+  // Forgets what the scenario configured: the hide list, the page-mode
+  // message layer, the icons and the bound display layer (a reset).
+  virtual void ResetSettings() {}
 
   // --- queries ---------------------------------------------------------------
   // The number of pages.

@@ -276,6 +276,14 @@ void CTextLinks::Backlog(const CScriptBlock& block) {
   if (Flag(block, "clear")) m_backlog->Clear();
 }
 
+void CTextLinks::ResetSettings() {
+  m_hide_list.clear();
+  m_backlog_layer.clear();
+  m_icons.clear();
+  // The layer tree is rebuilt after this, so the bound layer is gone with it.
+  m_bound_id.clear();
+}
+
 void CTextLinks::BacklogLayer(const CScriptBlock& block) {
   CVelmoraVariables& variables = m_engine.GetVariables();
   if (block.Has("write")) m_tags.SetBacklogWrite(Flag(block, "write"));

@@ -62,6 +62,7 @@ class CTextLinks final : public IClickWaitGlyph, public IBacklogService {
   bool Process(bool previous_page, bool next_page) override;
   void Close() override;
   void SetBacklogLayerVisible(bool visible) override;
+  void ResetSettings() override;
   std::optional<int32_t> GetPageCount() override;
   std::optional<std::vector<std::string>> GetPageTags(int32_t page, bool all_font) override;
 

@@ -171,6 +171,23 @@ TEST_P(TextScenarioTest, TheBacklogShowsEarlierPages) {
   ExpectGolden(Picture(), "text_backlog_closed");
 }
 
+// A reset forgets the scenario's backlog settings: the hide list, the
+// page-mode message layer and the icons.
+TEST_P(TextScenarioTest, AResetForgetsTheBacklogSettings) {
+  Play(kMessageLayer +
+       "[backlog allow=\"1\" messagelayer=\"backlog\" hide=\"a,b\" layer=\"icon\"]\n"
+       "[stop]\n");
+  Step(1);
+  CTextLinks& links = *m_text->GetLinks();
+  ASSERT_EQ(links.GetBacklogLayerName(), "backlog");
+  ASSERT_EQ(links.GetHideList().size(), 2u);
+  ASSERT_FALSE(links.GetIconInfos().empty());
+  m_engine->Boot(true);
+  EXPECT_EQ(links.GetBacklogLayerName(), "");
+  EXPECT_TRUE(links.GetHideList().empty());
+  EXPECT_TRUE(links.GetIconInfos().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Charsets, TextScenarioTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Utf8" : "ShiftJis"; });
 
