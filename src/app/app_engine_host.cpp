@@ -28,7 +28,10 @@ void CAppEngineHost::SetCaption(std::string_view text) {
 }
 
 void CAppEngineHost::ToggleFullScreen() {
-  if (m_window) m_window->SetFullScreen(!m_window->IsFullScreen());
+  if (!m_window) return;
+  // A minimised window comes back before it changes mode.
+  if (m_window->IsMinimized()) m_window->Restore();
+  m_window->SetFullScreen(!m_window->IsFullScreen());
 }
 
 void CAppEngineHost::ToggleMinimized() {

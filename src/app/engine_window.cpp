@@ -165,7 +165,7 @@ bool CEngineWindow::OnFullScreenKey() {
   // Our presentation scales the picture, so full screen works whatever
   // composed it.
   if (m_engine->OnWindowButton("1")) return true;
-  m_window->SetFullScreen(!m_window->IsFullScreen());
+  m_host->ToggleFullScreen();
   if (const auto& screen = m_engine->GetServices().screen) screen->ApplyWindowSize();
   return true;
 }
@@ -233,9 +233,23 @@ bool CEngineWindow::WriteScreenshots(int64_t frame) {
 int CEngineWindow::RunHeadless() {
   bool failed = false;
   m_frames_run = 0;
+  bool closed = false;
   for (int64_t frame = 0; frame < m_options.frames; ++frame) {
     const auto now = static_cast<uint32_t>(kHeadlessStartTime + frame * 1000 / 60);
-    for (const CEvent& event : m_options.input.GetFrame(frame)) HandleEvent(event, now);
+    for (const CEvent& event : m_options.input.GetFrame(frame)) {
+      // A scripted minimise comes from the player, who has minimised the
+      // window already by the time it is reported, as a window would be.
+      if (event.type == EEventType::kMinimised && !m_window->IsMinimized()) {
+        m_window->ToggleMinimized();
+      }
+      // The window closed: the program ends here, before this frame's
+      // update, as a window's program does.
+      if (!HandleEvent(event, now)) {
+        closed = true;
+        break;
+      }
+    }
+    if (closed) break;
     m_engine->Update(now);
     m_audio->AfterFrame(now);
     Render();

@@ -7,8 +7,9 @@
 //
 // Headless runs use a deterministic clock: frame k has the time
 // t0 + floor(k * 1000 / 60) ms, scripted input is applied at the start of
-// its frame, and the run stops after a fixed number of frames or when the
-// game ends, so a run repeats to the frame.
+// its frame, and the run stops after a fixed number of frames, when the
+// game ends or when the window closes (a close no handler takes, at the start
+// of its frame), so a run repeats to the frame.
 
 #include <cstdint>
 #include <memory>

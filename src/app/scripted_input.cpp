@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <optional>
 #include <sstream>
 
 #include "input/key_codes.h"
@@ -21,6 +22,14 @@ bool ReadInt(const std::string& text, int64_t& out) {
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, out);
   return !text.empty() && error == std::errc() && stop == end;
+}
+
+// The close, maximise and minimise buttons of the window's frame.
+std::optional<EEventType> WindowButtonEvent(const std::string& name) {
+  if (name == "close") return EEventType::kCloseRequested;
+  if (name == "maximise" || name == "maximize") return EEventType::kMaximised;
+  if (name == "minimise" || name == "minimize") return EEventType::kMinimised;
+  return std::nullopt;
 }
 
 CEvent MouseEvent(EEventType type, int32_t x, int32_t y) {
@@ -111,6 +120,22 @@ bool CScriptedInput::Parse(std::string_view text, std::string_view file_name) {
       event.type = EEventType::kMouseWheel;
       event.wheelDelta = words[2] == "up" ? 120 : -120;
       Add(frame, event);
+    } else if (const std::optional<EEventType> button = WindowButtonEvent(name)) {
+      // The window's own buttons, as the window manager reports them.
+      if (arguments != 0) return Fail(file_name, line_number, name + " takes no arguments");
+      CEvent event{};
+      event.type = *button;
+      Add(frame, event);
+    } else if (name == "fullscreen") {
+      // Alt+Enter: Return pressed with Alt held, released in the next frame.
+      if (arguments != 0) return Fail(file_name, line_number, name + " takes no arguments");
+      CEvent event{};
+      event.type = EEventType::kKeyDown;
+      event.key = vk::kReturn;
+      event.alt = true;
+      Add(frame, event);
+      event.type = EEventType::kKeyUp;
+      Add(frame + 1, event);
     } else {
       return Fail(file_name, line_number, "unknown event '" + name + "'");
     }

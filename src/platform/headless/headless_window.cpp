@@ -29,6 +29,7 @@ bool CHeadlessWindow::Create(const CWindowPlacement& placement, const std::strin
 void CHeadlessWindow::Destroy() {
   m_open = false;
   m_fullScreen = false;
+  m_minimized = false;
   m_cursorShown = true;
 }
 

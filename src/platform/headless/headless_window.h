@@ -1,8 +1,11 @@
 #pragma once
-// A window that exists only as state: placement, title, full screen and cursor
-// are remembered and can be inspected, nothing is shown. It lives on a virtual
-// desktop of a given size, so the fitting rules of window creation behave as
-// they would on a real screen of that size.
+// A window that exists only as state: placement, title, full screen,
+// minimised and cursor are remembered and can be inspected, nothing is shown.
+// It lives on a virtual desktop of a given size, so the fitting rules of
+// window creation behave as they would on a real screen of that size. Full
+// screen and minimised are states only: the drawable area stays the client
+// size, so the game picture is kept unscaled and pointer positions stay the
+// game's own.
 
 #include <vector>
 
