@@ -275,6 +275,8 @@ TEST_F(VelmoraProgramTest, MalformedInputFileIsAnErrorNamingTheLine) {
       {"1 key NoSuchKey", "unknown key name"},
       {"1 wheel sideways", "'up' or 'down'"},
       {"1 dance", "unknown event"},
+      {"1 close now", "close takes no arguments"},
+      {"1 fullscreen on", "fullscreen takes no arguments"},
   };
   for (const Case& c : cases) {
     WriteWhole(m_root / "input.txt", std::string("0 move 1 1\n") + c.line + "\n");
