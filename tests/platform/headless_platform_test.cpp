@@ -66,11 +66,14 @@ TEST(HeadlessWindow, CentresFitsAndRemembersItsState) {
 
   window->SetFullScreen(true);
   EXPECT_TRUE(window->IsFullScreen());
+  window->ToggleMinimized();
+  EXPECT_TRUE(window->IsMinimized());
   window->ShowCursor(false);
   EXPECT_FALSE(window->IsCursorShown());
   window->Destroy();
   EXPECT_FALSE(window->IsOpen());
   EXPECT_FALSE(window->IsFullScreen());
+  EXPECT_FALSE(window->IsMinimized());
 
   // Larger than the desktop, or empty: creation fails.
   placement.clientWidth = 1920;
