@@ -101,9 +101,8 @@ TEST_P(WindowButtonsProgramTest, HandlersTakeButtonsAndTheWindowDoesTheRest) {
       {"Alt+Enter taken by its handler", kOn1, "", "5 fullscreen\n", 1, "1", true, 0, 0},
       {"Alt+Enter without a handler", "", "", "5 fullscreen\n", 0, "", true, 1, 0},
       {"Alt+Enter twice", "", "", "5 fullscreen\n10 fullscreen\n", 0, "", true, 0, 0},
-      {"Alt+Enter with its handler deleted",
-       std::string(kOn1) + "[delonwindowbutton button=1]", "", "5 fullscreen\n", 0, "", true, 1,
-       0},
+      {"Alt+Enter with its handler deleted", std::string(kOn1) + "[delonwindowbutton button=1]", "",
+       "5 fullscreen\n", 0, "", true, 1, 0},
       {"maximise taken by its handler", kOn1, "", "5 maximise\n", 1, "1", true, 0, 0},
       {"maximise without a handler", "", "", "5 maximise\n", 0, "", true, 1, 0},
       {"maximise with maximised windows allowed", "[var name=s.enablemaximizedwindow data=1]", "",
@@ -111,8 +110,8 @@ TEST_P(WindowButtonsProgramTest, HandlersTakeButtonsAndTheWindowDoesTheRest) {
       {"minimise taken by its handler", kOn2, "", "5 minimise\n", 1, "2", true, 0, 0},
       {"minimise taken by the default handler", kOnAny, "", "5 minimize\n", 1, "2", true, 0, 0},
       {"minimise without a handler", "", "", "5 minimise\n", 0, "", true, 0, 1},
-      {"full screen asked for while minimised", "", "[exec command=fullscreen]",
-       "5 minimise\n", 0, "", true, 1, 0},
+      {"full screen asked for while minimised", "", "[exec command=fullscreen]", "5 minimise\n", 0,
+       "", true, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -139,10 +138,10 @@ TEST_P(WindowButtonsProgramTest, HandlersTakeButtonsAndTheWindowDoesTheRest) {
 TEST_P(WindowButtonsProgramTest, CloseEndsTheRunWithTheLastPicture) {
   const std::string before = (m_root / "before.png").string();
   const std::string later = (m_root / "later.png").string();
-  const auto vars = Run("[lyc id=\"bg\" width=\"320\" height=\"240\" color=\"ff0000\"][flip]",
-                        "[lyc id=\"bg\" width=\"320\" height=\"240\" color=\"00ff00\"][flip]",
-                        "5 close\n30 click\n",
-                        "--screenshot 4:" + before + " --screenshot 50:" + later);
+  const auto vars =
+      Run("[lyc id=\"bg\" width=\"320\" height=\"240\" color=\"ff0000\"][flip]",
+          "[lyc id=\"bg\" width=\"320\" height=\"240\" color=\"00ff00\"][flip]",
+          "5 close\n30 click\n", "--screenshot 4:" + before + " --screenshot 50:" + later);
   EXPECT_EQ(vars.count("f.after"), 0u) << m_log;
   EXPECT_EQ(vars.at("f.handled"), "0");
   const auto picture = ReadPng(later);
