@@ -153,8 +153,7 @@ void CLayer::OnUpdate(const CMatrix2D&, float, uint32_t) {
 
 void CLayer::OnRender(const CMatrix2D& world_matrix, float alpha, uint32_t change_bits) {
   BuildRuleAlpha();
-  Prepare(world_matrix, change_bits, !world_matrix.IsIdentityLinear());
-  Blend(alpha);
+  if (!PrepareAndBlend(world_matrix, change_bits, !world_matrix.IsIdentityLinear(), &alpha)) Blend(alpha);
 }
 
 void CLayer::BuildRuleAlpha() {
@@ -211,11 +210,17 @@ TRectI CLayer::SourceRegion() const {
   return TRectI(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
-void CLayer::Prepare(const CMatrix2D& m, uint32_t change_bits, bool smooth) {
-  if (!m_surface || !(GetXScale() > 0) || !(GetYScale() > 0) || !GetVisible()) return;
+bool CLayer::PrepareAndBlend(const CMatrix2D& m, uint32_t change_bits, bool smooth, const float* alpha) {
+  const bool changed_before = m_changedLastTime;
+  m_changedLastTime = false;
+  if (!m_surface || !(GetXScale() > 0) || !(GetYScale() > 0) || !GetVisible()) return false;
   const uint64_t generation = m_renderer->GetTargetGeneration();
   if (generation != m_targetGeneration) m_needsPrepare = true;
-  if (!m_needsPrepare && !(change_bits & kDirtyPixels)) return;
+  const bool changed = m_needsPrepare || (change_bits & kDirtyPixels) != 0;
+  // After a streamed frame there is no prepared image to draw again.
+  if (!changed && !m_streamed) return false;
+  m_changedLastTime = changed;
+  m_streamed = false;
   m_needsPrepare = false;
   m_targetGeneration = generation;
   m_preparedChanged = true;
@@ -223,7 +228,7 @@ void CLayer::Prepare(const CMatrix2D& m, uint32_t change_bits, bool smooth) {
   const TRectI region = SourceRegion();
   if (region.width <= 0 || region.height <= 0 || m_surface->GetRow(0) == nullptr) {
     m_prepared.reset();
-    return;
+    return false;
   }
   // The bounding box of the corner pixels.
   const float xs[2] = {0, static_cast<float>(region.width - 1)};
@@ -243,20 +248,50 @@ void CLayer::Prepare(const CMatrix2D& m, uint32_t change_bits, bool smooth) {
   const int32_t format = m_surface->GetFormat();
   if (m.IsIdentityLinear() && !HasClip() && mask == nullptr && !effects) {
     m_prepared = m_surface;
-    return;
+    return false;
   }
   const ISurface& target = m_renderer->GetTarget();
   const TRectI box = TRectI::FromCorners(
       std::max(m_screenRect.left, 0), std::max(m_screenRect.top, 0),
       std::min(m_screenRect.right, target.GetWidth() - 1),
       std::min(m_screenRect.bottom, target.GetHeight() - 1));
-  if (box.width <= 0 || box.height <= 0) return;  // wholly off the target
+  if (box.width <= 0 || box.height <= 0) return false;  // wholly off the target
   // A turned or scaled opaque image gets an alpha channel, so that the
   // corners of its box outside the image stay transparent.
   const bool transformed = !m.IsIdentityLinear();
   const int32_t prepared_format =
       format == kFormatGrey ? (mask ? kFormatAlpha : kFormatGrey)
                             : (mask != nullptr || (transformed && format == kFormatOpaque) ? kFormatAlpha : format);
+  const int bpp = m_surface->GetBytesPerPixel();
+  const int64_t step_xx = Fixed(m_inverseMatrix.a), step_yx = Fixed(m_inverseMatrix.c);
+  const int64_t step_xy = Fixed(m_inverseMatrix.b), step_yy = Fixed(m_inverseMatrix.d);
+  const TPointF start = m_inverseMatrix.Apply(static_cast<float>(box.left), static_cast<float>(box.top));
+  int64_t row_x = Fixed(start.x), row_y = Fixed(start.y);
+  const bool rows4 = bpp == 4 && prepared_format != kFormatGrey && mask == nullptr;
+  const uint32_t alpha_or = format == kFormatAlpha ? 0 : 0xFF000000u;
+  // Blending along the way needs the pixels as they are made (no colour
+  // effects afterwards) and a blend that leaves the pixels outside each
+  // row's run alone.
+  std::optional<CRowBlend> blend;
+  if (rows4 && alpha != nullptr && !effects && !m_renderer->GetCopyMode() && target.GetFormat() != kFormatGrey &&
+      GetLayerMode() != kLayerModeColorKey) {
+    if (const std::optional<CBlendParams> params = MakeBlendParams(*alpha, prepared_format)) {
+      ISurface& out = m_renderer->GetTarget();
+      blend = CRowBlend{*params, out.GetRow(box.top) + int64_t{box.left} * 4, out.GetPitch()};
+    }
+  }
+  // A layer that changes frame after frame (turning, zooming) is resampled
+  // straight onto the target through a band of scratch rows: a prepared
+  // image would be written and read once only. The first frame it holds
+  // still makes the prepared image again.
+  if (blend && changed && changed_before) {
+    m_screenRect = box;
+    PrepareRows4(nullptr, box.width, box.height, region, row_x, row_y, step_xx, step_yx, step_xy, step_yy,
+                 smooth, alpha_or, &*blend);
+    m_prepared.reset();
+    m_streamed = true;
+    return true;
+  }
   // The last prepared image is drawn over when nobody else holds it and it
   // has the same size: a fresh block would cost its page faults every time.
   const bool reuse = m_preparedStore && m_preparedStore == m_prepared && m_preparedStore.use_count() == 2 &&
@@ -268,19 +303,14 @@ void CLayer::Prepare(const CMatrix2D& m, uint32_t change_bits, bool smooth) {
     if (prepared->Create(box.width, box.height, prepared_format, 0)) {
       m_prepared.reset();
       m_preparedStore.reset();
-      return;
+      return false;
     }
   }
   m_screenRect = box;
-  const int bpp = m_surface->GetBytesPerPixel();
   const int out_bpp = prepared->GetBytesPerPixel();
-  const int64_t step_xx = Fixed(m_inverseMatrix.a), step_yx = Fixed(m_inverseMatrix.c);
-  const int64_t step_xy = Fixed(m_inverseMatrix.b), step_yy = Fixed(m_inverseMatrix.d);
-  const TPointF start = m_inverseMatrix.Apply(static_cast<float>(box.left), static_cast<float>(box.top));
-  int64_t row_x = Fixed(start.x), row_y = Fixed(start.y);
-  if (bpp == 4 && out_bpp == 4 && mask == nullptr) {
-    PrepareRows4(*prepared, region, row_x, row_y, step_xx, step_yx, step_xy, step_yy, smooth,
-                 format == kFormatAlpha ? 0 : 0xFF000000u);
+  if (rows4) {
+    PrepareRows4(prepared.get(), box.width, box.height, region, row_x, row_y, step_xx, step_yx, step_xy,
+                 step_yy, smooth, alpha_or, blend ? &*blend : nullptr);
   }
   for (int32_t y = 0; m_rowSpans.empty() && y < box.height; ++y, row_x += step_xy, row_y += step_yy) {
     uint8_t* out = prepared->GetRow(y);
@@ -312,17 +342,16 @@ void CLayer::Prepare(const CMatrix2D& m, uint32_t change_bits, bool smooth) {
   }
   m_prepared = prepared;
   m_preparedStore = std::move(prepared);
+  return blend.has_value();
 }
 
-void CLayer::PrepareRows4(CSurface& prepared, const TRectI& region, int64_t row_x, int64_t row_y,
-                          int64_t step_xx, int64_t step_yx, int64_t step_xy, int64_t step_yy,
-                          bool smooth, uint32_t alpha_or) {
+void CLayer::PrepareRows4(CSurface* prepared, int32_t width, int32_t height, const TRectI& region,
+                          int64_t row_x, int64_t row_y, int64_t step_xx, int64_t step_yx, int64_t step_xy,
+                          int64_t step_yy, bool smooth, uint32_t alpha_or, const CRowBlend* blend) {
   // Each output row meets the source region in one run of pixels (the
   // region is convex and the row a straight line), and the pixels whose
   // right and lower neighbours exist in a run inside it: both are solved
   // exactly from the 16.16 positions, so nothing is tested per pixel.
-  const int32_t width = prepared.GetWidth();
-  const int32_t height = prepared.GetHeight();
   const int64_t one = int64_t{1} << 16;
   const int64_t limit_x = int64_t{region.width} << 16, limit_y = int64_t{region.height} << 16;
   CResampleRow sampler;
@@ -333,49 +362,84 @@ void CLayer::PrepareRows4(CSurface& prepared, const TRectI& region, int64_t row_
   sampler.alpha_or = alpha_or;
   const uint8_t alpha_byte = static_cast<uint8_t>(alpha_or >> 24);
   m_rowSpans.resize(static_cast<size_t>(height));
-  std::vector<CSpan> inner_spans(static_cast<size_t>(height));
-  const int64_t first_x = row_x, first_y = row_y;
-  for (int32_t y = 0; y < height; ++y, row_x += step_xy, row_y += step_yy) {
-    uint8_t* out = prepared.GetRow(y);
-    const CSpan inside = Intersect(SolveSpan(row_x, step_xx, 0, limit_x, width),
-                                   SolveSpan(row_y, step_yx, 0, limit_y, width));
-    CSpan inner;
-    if (smooth && !inside.empty()) {
-      inner = Intersect(inside, Intersect(SolveSpan(row_x, step_xx, 0, limit_x - one, width),
-                                          SolveSpan(row_y, step_yx, 0, limit_y - one, width)));
-    }
-    if (inner.empty()) inner = {inside.last, inside.last};
-    m_rowSpans[static_cast<size_t>(y)] = inside;
-    inner_spans[static_cast<size_t>(y)] = inner;
-    std::memset(out, 0, static_cast<size_t>(inside.first) * 4);
-    // The last row and column are copied, not interpolated.
-    auto copy = [&](int32_t first, int32_t last) {
-      int64_t sx = row_x + step_xx * first, sy = row_y + step_yx * first;
-      for (int32_t x = first; x < last; ++x, sx += step_xx, sy += step_yx) {
-        std::memcpy(out + int64_t{x} * 4, sampler.pixels + (sy >> 16) * sampler.pitch + (sx >> 16) * 4, 4);
-        out[int64_t{x} * 4 + 3] |= alpha_byte;
+  // The work goes in bands of rows, each finished (and blended, when asked)
+  // before the next. Without a prepared image a band lives in a scratch
+  // block that the next band reuses.
+  constexpr int32_t kBand = 32;
+  const int64_t row_bytes = int64_t{width} * 4;
+  if (prepared == nullptr) m_bandScratch.resize(static_cast<size_t>(row_bytes * kBand));
+  auto out_row = [&](int32_t y) {
+    return prepared != nullptr ? prepared->GetRow(y) : m_bandScratch.data() + (y % kBand) * row_bytes;
+  };
+  CSpan inner_spans[kBand];
+  for (int32_t band = 0; band < height; band += kBand) {
+    const int32_t band_end = std::min(height, band + kBand);
+    const int64_t band_x = row_x, band_y = row_y;
+    for (int32_t y = band; y < band_end; ++y, row_x += step_xy, row_y += step_yy) {
+      uint8_t* out = out_row(y);
+      const CSpan inside = Intersect(SolveSpan(row_x, step_xx, 0, limit_x, width),
+                                     SolveSpan(row_y, step_yx, 0, limit_y, width));
+      CSpan inner;
+      if (smooth && !inside.empty()) {
+        inner = Intersect(inside, Intersect(SolveSpan(row_x, step_xx, 0, limit_x - one, width),
+                                            SolveSpan(row_y, step_yx, 0, limit_y - one, width)));
       }
-    };
-    copy(inside.first, inner.first);
-    copy(inner.last, inside.last);
-    std::memset(out + int64_t{inside.last} * 4, 0, static_cast<size_t>(width - inside.last) * 4);
-  }
-  // The interpolated runs go in columns of a few cache lines: down a
-  // column the source positions move along a narrow band, which stays in
-  // the first-level cache, where whole rows of a turned image would not.
-  constexpr int32_t kColumn = 64;
-  for (int32_t column = 0; column < width; column += kColumn) {
-    row_x = first_x;
-    row_y = first_y;
-    for (int32_t y = 0; y < height; ++y, row_x += step_xy, row_y += step_yy) {
-      const CSpan& inner = inner_spans[static_cast<size_t>(y)];
-      const int32_t first = std::max(inner.first, column), last = std::min(inner.last, column + kColumn);
-      if (first >= last) continue;
-      sampler.x = row_x + step_xx * first;
-      sampler.y = row_y + step_yx * first;
-      BilinearRow(sampler, prepared.GetRow(y) + int64_t{first} * 4, last - first);
+      if (inner.empty()) inner = {inside.last, inside.last};
+      m_rowSpans[static_cast<size_t>(y)] = inside;
+      inner_spans[y - band] = inner;
+      // The last row and column are copied, not interpolated.
+      auto copy = [&](int32_t first, int32_t last) {
+        int64_t sx = row_x + step_xx * first, sy = row_y + step_yx * first;
+        for (int32_t x = first; x < last; ++x, sx += step_xx, sy += step_yx) {
+          std::memcpy(out + int64_t{x} * 4, sampler.pixels + (sy >> 16) * sampler.pitch + (sx >> 16) * 4, 4);
+          out[int64_t{x} * 4 + 3] |= alpha_byte;
+        }
+      };
+      copy(inside.first, inner.first);
+      copy(inner.last, inside.last);
+      // Outside the run a prepared image is transparent; the scratch band is
+      // only ever read inside it.
+      if (prepared != nullptr) {
+        std::memset(out, 0, static_cast<size_t>(inside.first) * 4);
+        std::memset(out + int64_t{inside.last} * 4, 0, static_cast<size_t>(width - inside.last) * 4);
+      }
+    }
+    // The interpolated runs go in tiles of a few cache lines across: within
+    // a tile the source positions move along a narrow band, which stays in
+    // the first-level cache, where whole rows of a turned image would not.
+    constexpr int32_t kColumn = 64;
+    for (int32_t column = 0; column < width; column += kColumn) {
+      int64_t x = band_x, y_pos = band_y;
+      for (int32_t y = band; y < band_end; ++y, x += step_xy, y_pos += step_yy) {
+        const CSpan& inner = inner_spans[y - band];
+        const int32_t first = std::max(inner.first, column), last = std::min(inner.last, column + kColumn);
+        if (first >= last) continue;
+        sampler.x = x + step_xx * first;
+        sampler.y = y_pos + step_yx * first;
+        BilinearRow(sampler, out_row(y) + int64_t{first} * 4, last - first);
+      }
+    }
+    // The finished band is blended while it is still in the cache.
+    if (blend == nullptr) continue;
+    for (int32_t y = band; y < band_end; ++y) {
+      const CSpan& inside = m_rowSpans[static_cast<size_t>(y)];
+      if (inside.empty()) continue;
+      BlendRow(blend->params, blend->target + y * blend->pitch + int64_t{inside.first} * 4,
+               out_row(y) + int64_t{inside.first} * 4, inside.last - inside.first);
     }
   }
+}
+
+std::optional<CBlendParams> CLayer::MakeBlendParams(float alpha, int32_t source_format) const {
+  CBlendParams params;
+  params.alpha = static_cast<int32_t>(std::floor(alpha * 255.0f + 0.5f));
+  if (params.alpha <= 0) return std::nullopt;
+  params.alpha = std::min(params.alpha, 255);
+  params.source_kind = m_mask ? kFormatAlpha : source_format;
+  params.target_format = m_renderer->GetTarget().GetFormat();
+  params.mode = GetLayerMode();
+  params.color_key = m_colorKey;
+  return params;
 }
 
 void CLayer::Blend(float alpha) {
@@ -400,14 +464,9 @@ void CLayer::Blend(float alpha) {
     m_renderer->SetCopyMode(false);
     return;
   }
-  CBlendParams params;
-  params.alpha = static_cast<int32_t>(std::floor(alpha * 255.0f + 0.5f));
-  params.source_kind = m_mask ? kFormatAlpha : m_prepared->GetFormat();
-  params.target_format = target.GetFormat();
-  params.mode = GetLayerMode();
-  params.color_key = m_colorKey;
-  if (params.alpha <= 0) return;
-  params.alpha = std::min(params.alpha, 255);
+  const std::optional<CBlendParams> made = MakeBlendParams(alpha, m_prepared->GetFormat());
+  if (!made) return;
+  const CBlendParams& params = *made;
   // Row addresses are taken once: the surfaces are plain rows at a pitch.
   uint8_t* target_row = target.GetRow(y0) + int64_t{x0} * 4;
   const uint8_t* source_row = m_prepared->GetRow(y0 - r.top) + int64_t{x0 - r.left} * 4;

@@ -8,9 +8,11 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include <vector>
 
+#include "graphics/blend.h"
 #include "graphics/resample.h"
 #include "graphics/surface.h"
 #include "layers/display_object.h"
@@ -61,7 +63,9 @@ class CLayer : public ILayer, public CDisplayObject {
   const CLayerPointerState& GetPointerState() const { return m_pointerState; }
 
   // Resamples the image into screen space when something changed.
-  void Prepare(const CMatrix2D& world_matrix, uint32_t change_bits, bool smooth);
+  void Prepare(const CMatrix2D& world_matrix, uint32_t change_bits, bool smooth) {
+    PrepareAndBlend(world_matrix, change_bits, smooth, nullptr);
+  }
   // Makes the alpha of the rule mask from the mask and its parameters.
   void BuildRuleAlpha();
 
@@ -76,15 +80,30 @@ class CLayer : public ILayer, public CDisplayObject {
   void OnRender(const CMatrix2D& world_matrix, float alpha, uint32_t change_bits) override;
 
  private:
+  // Where a freshly resampled band goes: the target pixel of the prepared
+  // image's first pixel, its pitch and the blend.
+  struct CRowBlend {
+    CBlendParams params;
+    uint8_t* target = nullptr;
+    int64_t pitch = 0;
+  };
+  // Prepare; with `alpha`, a layer resampled row by row is also blended as
+  // it goes (answers true then, and Blend is not needed).
+  bool PrepareAndBlend(const CMatrix2D& world_matrix, uint32_t change_bits, bool smooth, const float* alpha);
   void Blend(float alpha);
+  // The blend of the prepared image (of `source_format`) at `alpha`, or
+  // nothing when it draws nothing.
+  std::optional<CBlendParams> MakeBlendParams(float alpha, int32_t source_format) const;
   // The image region drawn: the clip limited to the image, or all of it.
   TRectI SourceRegion() const;
   bool HasClip() const;
   // Resamples a 4-byte image without a mask into `prepared`, row by row,
   // and records each row's run of pixels that came from the image.
-  void PrepareRows4(CSurface& prepared, const TRectI& region, int64_t row_x, int64_t row_y,
-                    int64_t step_xx, int64_t step_yx, int64_t step_xy, int64_t step_yy, bool smooth,
-                    uint32_t alpha_or);
+  // Without `prepared` the rows go through a scratch band and only to the
+  // blend.
+  void PrepareRows4(CSurface* prepared, int32_t width, int32_t height, const TRectI& region, int64_t row_x,
+                    int64_t row_y, int64_t step_xx, int64_t step_yx, int64_t step_xy, int64_t step_yy,
+                    bool smooth, uint32_t alpha_or, const CRowBlend* blend);
 
   CSoftwareRenderer* m_renderer;
   SurfacePtr m_surface;
@@ -106,6 +125,11 @@ class CLayer : public ILayer, public CDisplayObject {
   std::vector<CSpan> m_rowSpans;
   bool m_preparedChanged = false;
   bool m_needsPrepare = true;
+  // Whether the last prepare came from a change, and whether it went
+  // straight to the target without a prepared image.
+  bool m_changedLastTime = false;
+  bool m_streamed = false;
+  std::vector<uint8_t> m_bandScratch;
   // The render target's size generation the prepared image was made for.
   uint64_t m_targetGeneration = 0;
 

@@ -14,7 +14,6 @@ namespace {
 
 using V = __m256i;
 constexpr int32_t kPixels = 8;
-inline V Zero() { return _mm256_setzero_si256(); }
 inline V Set16(int v) { return _mm256_set1_epi16(static_cast<int16_t>(v)); }
 inline V Set32(int32_t v) { return _mm256_set1_epi32(v); }
 inline V Ramp(int64_t start, int64_t step) {
@@ -33,39 +32,43 @@ inline V MulHi16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
 inline V Mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
 inline V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
 inline V Srli16(V a, int n) { return _mm256_srli_epi16(a, n); }
-// Unpack and pack work within each 128-bit lane, which is what the pixel
-// order relies on.
-inline V Unpack8Lo(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
-inline V Unpack8Hi(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+inline V Slli16(V a, int n) { return _mm256_slli_epi16(a, n); }
+inline V Srli64(V a, int n) { return _mm256_srli_epi64(a, n); }
+inline V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
+// 32-bit elements 0 and 2 of a, then of b, in each 128-bit lane.
+inline V Even32(V a, V b) {
+  return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88));
+}
+// Unpacking works within each 128-bit lane, which is what the pixel order
+// relies on.
 inline V Unpack16Lo(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
 inline V Unpack16Hi(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
-inline V Unpack32Lo(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
-inline V Unpack32Hi(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
-inline V Unpack64Lo(V a, V b) { return _mm256_unpacklo_epi64(a, b); }
-inline V Unpack64Hi(V a, V b) { return _mm256_unpackhi_epi64(a, b); }
-inline V PackUs16(V a, V b) { return _mm256_packus_epi16(a, b); }
 inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
-// The source address of each pixel of a step, worked out in scalar code
-// from the 16.16 positions. Pixels first, first + 1 go to the lower lane
-// and first + 4, first + 5 to the upper one.
+// The source offsets of a step's pixels come from the 32-bit positions in
+// the vector and go through memory to the loads (faster than the processor's
+// gather here). Pixels first, first + 1 go to the lower lane and first + 4,
+// first + 5 to the upper one.
 class CAddresses {
  public:
-  CAddresses(const CResampleRow& row, int32_t) : m_row(row), m_x(row.x), m_y(row.y) {}
-  void Next(V, V) {
-    for (int32_t k = 0; k < kPixels; ++k, m_x += m_row.step_x, m_y += m_row.step_y) {
-      m_top[k] = m_row.pixels + (m_y >> 16) * m_row.pitch + (m_x >> 16) * 4;
-    }
+  CAddresses(const CResampleRow& row, int32_t)
+      : m_pixels(row.pixels), m_pitch(_mm256_set1_epi32(static_cast<int32_t>(row.pitch))) {}
+  void Next(V vx, V vy) {
+    const V offsets = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vy, 16), m_pitch),
+                                       _mm256_slli_epi32(_mm256_srli_epi32(vx, 16), 2));
+    _mm256_store_si256(reinterpret_cast<V*>(m_offsets), offsets);
   }
   V Gather(int first, int64_t offset) const {
-    const __m128i low = _mm_unpacklo_epi64(Load8(m_top[first] + offset), Load8(m_top[first + 1] + offset));
-    const __m128i high = _mm_unpacklo_epi64(Load8(m_top[first + 4] + offset), Load8(m_top[first + 5] + offset));
+    const uint8_t* base = m_pixels + offset;
+    const __m128i low = _mm_unpacklo_epi64(Load8(base + m_offsets[first]), Load8(base + m_offsets[first + 1]));
+    const __m128i high =
+        _mm_unpacklo_epi64(Load8(base + m_offsets[first + 4]), Load8(base + m_offsets[first + 5]));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
   }
 
  private:
-  const CResampleRow& m_row;
-  int64_t m_x, m_y;
-  const uint8_t* m_top[kPixels];
+  const uint8_t* m_pixels;
+  V m_pitch;
+  alignas(32) int32_t m_offsets[kPixels];
 };
 inline void Store(uint8_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
 

@@ -3,6 +3,11 @@
 // pixels, or two lanes of four). Positions run in 32-bit lanes, weights and
 // channel products in 16-bit lanes: every product is at most 255 * 256, so
 // the 16-bit multiplies are exact and the bytes equal the scalar code.
+// Each neighbour pair (left and right pixel, eight bytes) is read as four
+// 16-bit lanes of two channels: moved into the high byte of its lane, a
+// channel c is c * 256, and the high half of its product with a weight w is
+// exactly (c * w) >> 8. The even channels (blue, red) and the odd ones
+// (green, alpha) take the same weights, so no bytes are shuffled.
 // Included inside an anonymous namespace.
 
 int32_t BilinearRowImpl(const CResampleRow& row, uint8_t* out, int32_t count) {
@@ -31,9 +36,21 @@ int32_t BilinearRowImpl(const CResampleRow& row, uint8_t* out, int32_t count) {
   const V c256 = Set32(256);
   const V one16 = Set16(1);
   const V one32 = Set32(1);
-  const V zero = Zero();
+  const V high_bytes = Set16(0xFF00);
+  const V max_channel = Set16(255);
   const V alpha_or = Set32(static_cast<int32_t>(row.alpha_or));
   CAddresses addresses(row, n);
+  // Two pixels per 128-bit lane from their top and bottom neighbour pairs
+  // t and b and the weights [w_left x2, w_right x2] of each: the pixel ends
+  // in the low 32 bits of its 64.
+  auto pixels = [&](V t, V b, V wt, V wb) {
+    V even = Add16(MulHi16(Slli16(t, 8), wt), MulHi16(Slli16(b, 8), wb));
+    V odd = Add16(MulHi16(And(t, high_bytes), wt), MulHi16(And(b, high_bytes), wb));
+    // Left and right neighbour summed.
+    even = Add16(even, Srli64(even, 32));
+    odd = Add16(odd, Srli64(odd, 32));
+    return Or(Min16(even, max_channel), Slli16(Min16(odd, max_channel), 8));
+  };
   for (int32_t i = 0; i < n; i += kPixels) {
     addresses.Next(vx, vy);
     // Weights, interleaved per pixel: [w00, w10] and [w01, w11] in each
@@ -47,23 +64,11 @@ int32_t BilinearRowImpl(const CResampleRow& row, uint8_t* out, int32_t count) {
     const V w_bottom = Add16(Srli16(Mul16(wx, Or(bottom_y, Slli32(bottom_y, 16))), 8), one16);
     vx = Add32(vx, step_x);
     vy = Add32(vy, step_y);
-    // Per pixel g (and g + 4 in the upper lane): [w00 x4, w10 x4].
-    const V wt01 = Unpack16Lo(w_top, w_top), wt23 = Unpack16Hi(w_top, w_top);
-    const V wb01 = Unpack16Lo(w_bottom, w_bottom), wb23 = Unpack16Hi(w_bottom, w_bottom);
-    // Each pixel's two neighbours side by side, widened to 16 bits.
-    const V t01 = addresses.Gather(0, 0), t23 = addresses.Gather(2, 0);
-    const V b01 = addresses.Gather(0, row.pitch), b23 = addresses.Gather(2, row.pitch);
-    // Bytes unpacked into the high half of 16-bit lanes are c * 256, so the
-    // high half of the product with a weight is exactly (c * w) >> 8.
-    auto sample = [&](V t, V b, V wt, V wb) { return Add16(MulHi16(t, wt), MulHi16(b, wb)); };
-    const V s0 = sample(Unpack8Lo(zero, t01), Unpack8Lo(zero, b01), Unpack32Lo(wt01, wt01), Unpack32Lo(wb01, wb01));
-    const V s1 = sample(Unpack8Hi(zero, t01), Unpack8Hi(zero, b01), Unpack32Hi(wt01, wt01), Unpack32Hi(wb01, wb01));
-    const V s2 = sample(Unpack8Lo(zero, t23), Unpack8Lo(zero, b23), Unpack32Lo(wt23, wt23), Unpack32Lo(wb23, wb23));
-    const V s3 = sample(Unpack8Hi(zero, t23), Unpack8Hi(zero, b23), Unpack32Hi(wt23, wt23), Unpack32Hi(wb23, wb23));
-    // Left and right halves summed: four channels per pixel.
-    const V r01 = Add16(Unpack64Lo(s0, s1), Unpack64Hi(s0, s1));
-    const V r23 = Add16(Unpack64Lo(s2, s3), Unpack64Hi(s2, s3));
-    Store(out + int64_t{i} * 4, Or(PackUs16(r01, r23), alpha_or));
+    const V p01 = pixels(addresses.Gather(0, 0), addresses.Gather(0, row.pitch), Unpack16Lo(w_top, w_top),
+                         Unpack16Lo(w_bottom, w_bottom));
+    const V p23 = pixels(addresses.Gather(2, 0), addresses.Gather(2, row.pitch), Unpack16Hi(w_top, w_top),
+                         Unpack16Hi(w_bottom, w_bottom));
+    Store(out + int64_t{i} * 4, Or(Even32(p01, p23), alpha_or));
   }
   return n;
 }

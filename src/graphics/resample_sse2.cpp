@@ -12,7 +12,6 @@ namespace {
 
 using V = __m128i;
 constexpr int32_t kPixels = 4;
-inline V Zero() { return _mm_setzero_si128(); }
 inline V Set16(int v) { return _mm_set1_epi16(static_cast<int16_t>(v)); }
 inline V Set32(int32_t v) { return _mm_set1_epi32(v); }
 inline V Ramp(int64_t start, int64_t step) {
@@ -29,15 +28,16 @@ inline V MulHi16(V a, V b) { return _mm_mulhi_epu16(a, b); }
 inline V Mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
 inline V Add16(V a, V b) { return _mm_add_epi16(a, b); }
 inline V Srli16(V a, int n) { return _mm_srli_epi16(a, n); }
-inline V Unpack8Lo(V a, V b) { return _mm_unpacklo_epi8(a, b); }
-inline V Unpack8Hi(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+inline V Slli16(V a, int n) { return _mm_slli_epi16(a, n); }
+inline V Srli64(V a, int n) { return _mm_srli_epi64(a, n); }
+// The channel sums are below 32768, so the signed minimum serves.
+inline V Min16(V a, V b) { return _mm_min_epi16(a, b); }
+// 32-bit elements 0 and 2 of a, then of b.
+inline V Even32(V a, V b) {
+  return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), 0x88));
+}
 inline V Unpack16Lo(V a, V b) { return _mm_unpacklo_epi16(a, b); }
 inline V Unpack16Hi(V a, V b) { return _mm_unpackhi_epi16(a, b); }
-inline V Unpack32Lo(V a, V b) { return _mm_unpacklo_epi32(a, b); }
-inline V Unpack32Hi(V a, V b) { return _mm_unpackhi_epi32(a, b); }
-inline V Unpack64Lo(V a, V b) { return _mm_unpacklo_epi64(a, b); }
-inline V Unpack64Hi(V a, V b) { return _mm_unpackhi_epi64(a, b); }
-inline V PackUs16(V a, V b) { return _mm_packus_epi16(a, b); }
 inline V Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const V*>(p)); }
 // The source address of each pixel of a step, worked out in scalar code
 // from the 16.16 positions.

@@ -241,12 +241,85 @@ TEST(TransformedLayer, PreparedImageIsRemadeNotSharedWhenSomeoneHoldsIt) {
   layer->SetRotate(10);
   layer->Render(CMatrix2D(), 1.0f);
   layer->CommitDirty();
+  // A frame without a change, so the next change makes a prepared image
+  // again rather than going straight to the target.
+  layer->Render(CMatrix2D(), 1.0f);
   const SurfacePtr held = layer->GetPrepared();
+  ASSERT_TRUE(held);
   std::vector<uint8_t> before(held->GetRow(0), held->GetRow(0) + held->GetPitch() * held->GetHeight());
   layer->SetRotate(11);
   layer->Render(CMatrix2D(), 1.0f);
+  ASSERT_TRUE(layer->GetPrepared());
   EXPECT_NE(layer->GetPrepared(), held);
   EXPECT_EQ(std::memcmp(before.data(), held->GetRow(0), before.size()), 0);
+}
+
+// A layer that turns frame after frame goes straight onto the target
+// through scratch rows; every frame must equal the picture of a layer drawn
+// once from a prepared image, and the first frame it holds still must bring
+// the prepared image back.
+TEST(TransformedLayer, TurningFrameAfterFrameDrawsWhatAPreparedImageDraws) {
+  constexpr int32_t kWidth = 200, kHeight = 160;
+  const auto background = RandomImage(kWidth, kHeight, kFormatOpaque, 7);
+  struct CFrame {
+    float rotate, scale;
+  };
+  // The last frame repeats the one before: nothing changes.
+  const CFrame frames[] = {{0, 1.3f}, {17, 1.3f}, {31, 1.6f}, {-58, 0.9f}, {-58, 0.9f}};
+  auto draw = [&](CSoftwareRenderer& renderer, CLayer& layer, const CFrame& frame, float opacity) {
+    CSurface& target = const_cast<CSurface&>(renderer.GetBackBuffer());
+    std::memcpy(target.GetData(), background->GetData(), static_cast<size_t>(background->GetByteSize()));
+    layer.SetRotate(frame.rotate);
+    layer.SetXScale(frame.scale);
+    layer.SetYScale(frame.scale);
+    layer.Render(CMatrix2D(), opacity);
+    layer.CommitDirty();
+  };
+  for (int32_t format : {kFormatOpaque, kFormatAlpha}) {
+    const auto image = RandomImage(90, 70, format, 8);
+    for (int32_t mode : {0, 1, 2, 4}) {
+      for (float opacity : {1.0f, 0.5f}) {
+        AtEveryLevel([&](int32_t) {
+          SCOPED_TRACE("format " + std::to_string(format) + " mode " + std::to_string(mode) + " opacity " +
+                       std::to_string(opacity));
+          auto turning_renderer = std::make_shared<CSoftwareRenderer>();
+          ASSERT_FALSE(turning_renderer->Attach(kWidth, kHeight));
+          auto turning = std::static_pointer_cast<CLayer>(turning_renderer->CreateLayer());
+          turning->SetSurface(image);
+          turning->SetLeft(100);
+          turning->SetTop(-10);
+          turning->SetLayerMode(mode);
+          std::shared_ptr<CLayer> fresh;
+          for (size_t i = 0; i < std::size(frames); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            draw(*turning_renderer, *turning, frames[i], opacity);
+            auto fresh_renderer = std::make_shared<CSoftwareRenderer>();
+            ASSERT_FALSE(fresh_renderer->Attach(kWidth, kHeight));
+            fresh = std::static_pointer_cast<CLayer>(fresh_renderer->CreateLayer());
+            fresh->SetSurface(image);
+            fresh->SetLeft(100);
+            fresh->SetTop(-10);
+            fresh->SetLayerMode(mode);
+            draw(*fresh_renderer, *fresh, frames[i], opacity);
+            const CSurface& expected = fresh_renderer->GetBackBuffer();
+            ASSERT_EQ(std::memcmp(turning_renderer->GetBackBuffer().GetData(), expected.GetData(),
+                                  static_cast<size_t>(expected.GetByteSize())),
+                      0);
+          }
+          // Held still, the layer has its prepared image again.
+          const SurfacePtr& held = turning->GetPrepared();
+          const SurfacePtr& expected = fresh->GetPrepared();
+          ASSERT_TRUE(held && expected);
+          ASSERT_EQ(held->GetHeight(), expected->GetHeight());
+          ASSERT_EQ(held->GetWidth(), expected->GetWidth());
+          for (int32_t y = 0; y < held->GetHeight(); ++y) {
+            ASSERT_EQ(std::memcmp(held->GetRow(y), expected->GetRow(y), static_cast<size_t>(held->GetWidth()) * 4), 0)
+                << "row " << y;
+          }
+        });
+      }
+    }
+  }
 }
 
 }  // namespace
