@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/text/box_font.h"
 #include "animation/animation_service.h"
 #include "animation/tween_registry.h"
 #include "fonts/font.h"
@@ -50,29 +51,14 @@ void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 namespace velmora {
 namespace {
 
-// Every character a filled box: ASCII half the size wide, others the size.
-class CBenchFont final : public CFont {
+// The test box font under any face name: pages keep the default face of
+// a game, and the opened backlog still draws every glyph.
+class CBenchFont final : public CBoxFont {
  public:
-  bool Select(std::string_view, int32_t, uint8_t size, bool, bool, bool) override {
-    m_size = size;
-    return false;
+  bool Select(std::string_view, int32_t charset, uint8_t size, bool bold, bool italic,
+              bool monochrome) override {
+    return CBoxFont::Select("box", charset, size, bold, italic, monochrome);
   }
-  bool RenderGlyph(uint16_t code, CGlyphBitmap& glyph) override {
-    glyph = CGlyphBitmap();
-    glyph.advance = code < 0x80 ? m_size / 2 : m_size;
-    glyph.cellHeight = m_size;
-    m_pixels.assign(static_cast<size_t>(glyph.advance * m_size), 255);
-    glyph.pixels = m_pixels.data();
-    glyph.width = glyph.advance;
-    glyph.height = m_size;
-    glyph.pitch = glyph.advance;
-    glyph.bytesPerPixel = 1;
-    glyph.Normalize();
-    return false;
-  }
-
- private:
-  std::vector<uint8_t> m_pixels;
 };
 
 class CBenchAnimation final : public IAnimationService {

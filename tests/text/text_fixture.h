@@ -1,10 +1,6 @@
 #pragma once
-// A fixed test font for layout tests and a message layer built on it, so
-// that the numbers never depend on the fonts installed on the machine.
-//
-// CBoxFont accepts the face "box": an ASCII character advances by half the
-// size, any other by the whole size; the cell is `size` high and every
-// character but the spaces is a filled box one pixel inside its cell.
+// A message layer for layout tests built on the fixed box font, so that the
+// numbers never depend on the fonts installed on the machine.
 
 #include <gtest/gtest.h>
 
@@ -14,42 +10,13 @@
 
 #include "animation/animation_service.h"
 #include "animation/tween_registry.h"
-#include "fonts/font.h"
+#include "box_font.h"
 #include "fonts/font_renderer.h"
 #include "fonts/glyph_cache.h"
 #include "storage/encoding.h"
 #include "text/text_layer.h"
 
 namespace velmora {
-
-class CBoxFont : public CFont {
- public:
-  bool Select(std::string_view face, int32_t, uint8_t size, bool, bool, bool) override {
-    if (face != "box" || size == 0) return true;
-    m_size = size;
-    return false;
-  }
-  bool RenderGlyph(uint16_t code, CGlyphBitmap& glyph) override {
-    glyph = CGlyphBitmap();
-    glyph.advance = code < 0x80 ? m_size / 2 : m_size;
-    glyph.cellHeight = m_size;
-    if (code == 0x20 || code == 0x3000 || code == 0x8140) return false;
-    m_pixels.assign(static_cast<size_t>(glyph.advance * m_size), 0);
-    for (int32_t y = 1; y + 1 < m_size; ++y) {
-      for (int32_t x = 1; x + 1 < glyph.advance; ++x) m_pixels[y * glyph.advance + x] = 255;
-    }
-    glyph.pixels = m_pixels.data();
-    glyph.width = glyph.advance;
-    glyph.height = m_size;
-    glyph.pitch = glyph.advance;
-    glyph.bytesPerPixel = 1;
-    glyph.Normalize();
-    return false;
-  }
-
- private:
-  std::vector<uint8_t> m_pixels;
-};
 
 // The tween registry alone, as the animation subsystem shares it.
 class CTestAnimation : public IAnimationService {
