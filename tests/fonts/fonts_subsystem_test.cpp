@@ -98,19 +98,8 @@ TEST_F(FontsSubsystemTest, ASubstitutedFaceIsLoggedOnceAsAWarning) {
 }
 
 TEST_F(FontsSubsystemTest, ShiftJisGamesNameFacesInShiftJis) {
-  WriteFile("main.iet", "");
-  CEngineSettings settings;
-  settings.debug_mode = 1;
-  settings.debug_level = 2;
-  settings.utf8 = false;
-  settings.data_path = m_dir.string();
-  CEngineServices services;
-  services.files = std::make_shared<CVelmoraPackFileFactory>();
-  services.host = m_host;
-  services.input_device = m_device;
-  m_engine = std::make_unique<CVelmora>(settings, services);
-  m_engine->Attach(m_fonts);
-  m_engine->Boot(false);
+  m_utf8 = false;
+  Start("", 2);
 
   auto renderer = m_fonts->CreateRenderer();
   EXPECT_EQ(renderer->GetCharset(), kEncodingShiftJis);

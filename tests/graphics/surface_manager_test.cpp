@@ -221,20 +221,9 @@ TEST_F(SurfaceManagerTest, TheLayerTreesImageSourceSharesBoundImages) {
 class GraphicsLuaTest : public LuaTest {
  protected:
   void StartGraphics(int64_t budget) {
-    WriteFile("main.iet", "");
-    CEngineSettings settings;
-    settings.debug_mode = 1;
-    settings.debug_level = 3;
-    settings.utf8 = true;
-    settings.data_path = m_dir.string();
-    CEngineServices services;
-    services.files = std::make_shared<CVelmoraPackFileFactory>();
-    services.host = m_host;
-    services.input_device = m_device;
-    m_engine = std::make_unique<CVelmora>(settings, services);
     m_graphics = std::make_shared<CGraphicsSubsystem>(budget);
-    m_engine->Attach(m_graphics);
-    m_engine->Boot(false);
+    m_subsystems = {m_graphics};
+    Start("");
   }
   void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
     WriteFile(name, std::string(bytes.begin(), bytes.end()));

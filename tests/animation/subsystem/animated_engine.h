@@ -41,21 +41,9 @@ class AnimatedEngineTest : public EngineTest {
   // Starts a UTF-8 game whose main.iet is `main`, with the animation
   // subsystem and the test tag attached.
   void StartAnimated(const std::string& main) {
-    WriteFile("main.iet", main);
-    CEngineSettings settings;
-    settings.debug_mode = 1;
-    settings.debug_level = 3;
-    settings.utf8 = true;
-    settings.data_path = m_dir.string();
-    CEngineServices services;
-    services.files = std::make_shared<CVelmoraPackFileFactory>();
-    services.host = m_host;
-    services.input_device = m_device;
-    m_engine = std::make_unique<CVelmora>(settings, services);
     m_animation = std::make_shared<CAnimationSubsystem>();
-    m_engine->Attach(m_animation);
-    m_engine->Attach(std::make_shared<CTestTweenTags>(m_animation));
-    m_engine->Boot(false);
+    m_subsystems = {m_animation, std::make_shared<CTestTweenTags>(m_animation)};
+    Start(main);
   }
 
   // The engine clock of frame k (the fixture's RunFrames).

@@ -26,22 +26,11 @@ class LayerTweenTagsTest : public AnimatedEngineTest {
     m_images->images["grey.png"] = MakeSurface(10, 10, kFormatGrey, 0xFF000000);
     m_frame = 0;
     m_host->lines.clear();
-    WriteFile("main.iet", "[lyc id=a file=pic.png]" + script);
-    CEngineSettings settings;
-    settings.debug_mode = 1;
-    settings.debug_level = 3;
-    settings.utf8 = utf8;
-    settings.data_path = m_dir.string();
-    CEngineServices services;
-    services.files = std::make_shared<CVelmoraPackFileFactory>();
-    services.host = m_host;
-    services.input_device = m_device;
-    m_engine = std::make_unique<CVelmora>(settings, services);
     m_layers = std::make_shared<CLayersSubsystem>(m_factory, m_images, nullptr);
     m_animation = std::make_shared<CAnimationSubsystem>(m_layers);
-    m_engine->Attach(m_layers);
-    m_engine->Attach(m_animation);
-    m_engine->Boot(false);
+    m_utf8 = utf8;
+    m_subsystems = {m_layers, m_animation};
+    Start("[lyc id=a file=pic.png]" + script);
   }
 
   CLayerTree& Tree() { return *m_layers->GetTree(); }
