@@ -37,7 +37,7 @@ CVorbis::CVorbis(std::shared_ptr<CFileFactory> files) : m_files(std::move(files)
 
 CVorbis::~CVorbis() { CloseDecoder(); }
 
-int32_t CVorbis::GetLoopPartSize() const { return m_loop_part ? m_loop_part->GetDataSize() : 0; }
+int32_t CVorbis::GetLoopPartSize() const { return m_loop_part.GetSize(); }
 
 size_t CVorbis::SourceRead(void* buffer, size_t bytes) {
   if (m_in_memory) {
@@ -93,8 +93,7 @@ bool CVorbis::Open(const std::shared_ptr<CFile>& file) {
   m_open = false;
   m_in_memory = false;
   m_memory.clear();
-  m_loop_part.reset();
-  m_in_loop_part = false;
+  m_loop_part.Reset();
   CloseDecoder();
   if (!file || !file->IsOpen()) return true;
   m_file = file;
@@ -117,23 +116,12 @@ bool CVorbis::Open(const std::shared_ptr<CFile>& file) {
   m_data_size = static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX - INT32_MAX % 4));
   m_open = true;
 
-  if (m_files) {
-    const std::string loop_name = LoopPartName(file->GetName(), file->GetEncoding());
-    if (!loop_name.empty()) {
-      std::shared_ptr<CFile> loop_file = m_files->Create();
-      loop_file->SetEncoding(file->GetEncoding());
-      auto loop_part = std::make_shared<CVorbis>(nullptr);
-      if (!loop_file->Open(loop_name) && !loop_part->Open(loop_file) &&
-          loop_part->GetChannels() == m_channels && loop_part->GetSampleRate() == m_sample_rate) {
-        m_loop_part = loop_part;
-      }
-    }
-  }
+  m_loop_part.Open(m_files.get(), *file, *this, std::make_shared<CVorbis>(nullptr));
   return false;
 }
 
 void CVorbis::LoadToMemory() {
-  if (m_loop_part) m_loop_part->LoadToMemory();
+  m_loop_part.LoadToMemory();
   if (!m_open || m_in_memory) return;
   const int32_t size = m_file->GetSize();
   if (size <= 0) return;
@@ -145,11 +133,11 @@ void CVorbis::LoadToMemory() {
   m_memory = std::move(memory);
   m_in_memory = true;
   m_memory_position = 0;
-  if (!m_in_loop_part && OpenDecoder()) m_open = false;
+  if (!m_loop_part.Entered() && OpenDecoder()) m_open = false;
 }
 
 int32_t CVorbis::Read(void* buffer, int32_t bytes) {
-  if (m_in_loop_part) return m_loop_part->Read(buffer, bytes);
+  if (m_loop_part.Entered()) return m_loop_part.Read(buffer, bytes);
   if (!m_open || !m_decoder) return -1;
   auto* out = static_cast<char*>(buffer);
   const int32_t frame = m_channels * 2;
@@ -173,17 +161,15 @@ int32_t CVorbis::Read(void* buffer, int32_t bytes) {
     got += static_cast<int32_t>(n);
   }
   // The end of the stream, or a broken one: on into the "_b" part.
-  if (got < bytes && m_loop_part && (m_ended || bytes - got >= frame)) {
-    m_in_loop_part = true;
-    const int32_t more = m_loop_part->Read(out + got, bytes - got);
-    if (more > 0) got += more;
+  if (got < bytes && m_loop_part.Exists() && (m_ended || bytes - got >= frame)) {
+    got = m_loop_part.Continue(out, got, bytes);
   }
   return got;
 }
 
 void CVorbis::Rewind() {
-  if (m_in_loop_part) {
-    m_loop_part->Rewind();
+  if (m_loop_part.Entered()) {
+    m_loop_part.Rewind();
     return;
   }
   if (!m_open) return;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "sound/loop_part.h"
 #include "sound/sound.h"
 
 namespace velmora {
@@ -58,8 +59,7 @@ class CVorbis final : public ISound {
   int32_t m_sample_rate = 0;
   uint16_t m_channels = 0;
   int32_t m_data_size = 0;
-  std::shared_ptr<ISound> m_loop_part;
-  bool m_in_loop_part = false;
+  CLoopPart m_loop_part;
 };
 
 }  // namespace velmora

@@ -41,7 +41,7 @@ bool FindChunk(CFile& file, const char* id, uint32_t& size) {
 
 CWave::CWave(std::shared_ptr<CFileFactory> files) : m_files(std::move(files)) {}
 
-int32_t CWave::GetLoopPartSize() const { return m_loop_part ? m_loop_part->GetDataSize() : 0; }
+int32_t CWave::GetLoopPartSize() const { return m_loop_part.GetSize(); }
 
 bool CWave::ReadHeader() {
   CFile& file = *m_file;
@@ -86,8 +86,7 @@ bool CWave::ReadHeader() {
 
 bool CWave::Open(const std::shared_ptr<CFile>& file) {
   m_open = false;
-  m_loop_part.reset();
-  m_in_loop_part = false;
+  m_loop_part.Reset();
   if (!file || !file->IsOpen()) return true;
   m_file = file;
   if (ReadHeader()) {
@@ -97,26 +96,12 @@ bool CWave::Open(const std::shared_ptr<CFile>& file) {
   m_position = 0;
   m_open = true;
 
-  if (m_files) {
-    const std::string loop_name = LoopPartName(file->GetName(), file->GetEncoding());
-    if (!loop_name.empty()) {
-      std::shared_ptr<CFile> loop_file = m_files->Create();
-      loop_file->SetEncoding(file->GetEncoding());
-      auto loop_part = std::make_shared<CWave>(nullptr);
-      // A "_b" part of another format would play at the wrong speed or
-      // width; the sound then has no loop part.
-      if (!loop_file->Open(loop_name) && !loop_part->Open(loop_file) &&
-          loop_part->GetChannels() == m_channels && loop_part->GetBitsPerSample() == m_bits &&
-          loop_part->GetSampleRate() == m_sample_rate) {
-        m_loop_part = loop_part;
-      }
-    }
-  }
+  m_loop_part.Open(m_files.get(), *file, *this, std::make_shared<CWave>(nullptr));
   return false;
 }
 
 int32_t CWave::Read(void* buffer, int32_t bytes) {
-  if (m_in_loop_part) return m_loop_part->Read(buffer, bytes);
+  if (m_loop_part.Entered()) return m_loop_part.Read(buffer, bytes);
   if (!m_open) return -1;
   if (bytes <= 0) return 0;
   const int32_t wanted = std::min(bytes, m_data_size - m_position);
@@ -130,17 +115,15 @@ int32_t CWave::Read(void* buffer, int32_t bytes) {
     }
     m_position += got;
   }
-  if (m_position >= m_data_size && got < bytes && m_loop_part) {
-    m_in_loop_part = true;
-    const int32_t more = m_loop_part->Read(static_cast<uint8_t*>(buffer) + got, bytes - got);
-    if (more > 0) got += more;
+  if (m_position >= m_data_size && got < bytes && m_loop_part.Exists()) {
+    got = m_loop_part.Continue(buffer, got, bytes);
   }
   return got;
 }
 
 void CWave::Rewind() {
-  if (m_in_loop_part) {
-    m_loop_part->Rewind();
+  if (m_loop_part.Entered()) {
+    m_loop_part.Rewind();
     return;
   }
   if (!m_open) return;

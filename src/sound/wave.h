@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "sound/loop_part.h"
 #include "sound/sound.h"
 
 namespace velmora {
@@ -42,8 +43,7 @@ class CWave final : public ISound {
   int32_t m_data_size = 0;
   int32_t m_data_start = 0;
   int32_t m_position = 0;
-  std::shared_ptr<ISound> m_loop_part;
-  bool m_in_loop_part = false;
+  CLoopPart m_loop_part;
 };
 
 }  // namespace velmora
