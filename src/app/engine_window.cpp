@@ -147,10 +147,11 @@ bool CEngineWindow::HandleEvent(const CEvent& event, uint32_t now) {
 }
 
 bool CEngineWindow::CloseWindow() {
-  // The close save: the slot "autosave.dat" in the automatic-save mode.
+  // The close save: forced, with the backlog, into the slot "autosave.dat"
+  // in the automatic-save mode.
   if (m_engine->GetWaitReason() != kWaitEnded) {
     if (const auto& save = m_engine->GetServices().save) {
-      save->SaveOnWait(save->GetAutoSaveMode() != 0 ? "autosave.dat" : "");
+      save->Save(save->GetAutoSaveMode() != 0 ? "autosave.dat" : "", true, true);
     }
   }
   return false;

@@ -44,11 +44,11 @@ int32_t BilinearRowImpl(const CResampleRow& row, uint8_t* out, int32_t count) {
   // t and b and the weights [w_left x2, w_right x2] of each: the pixel ends
   // in the low 32 bits of its 64.
   auto pixels = [&](V t, V b, V wt, V wb) {
-    V even = Add16(MulHi16(Slli16(t, 8), wt), MulHi16(Slli16(b, 8), wb));
-    V odd = Add16(MulHi16(And(t, high_bytes), wt), MulHi16(And(b, high_bytes), wb));
+    V even = Add(MulHiU16(Slli16(t, 8), wt), MulHiU16(Slli16(b, 8), wb));
+    V odd = Add(MulHiU16(And(t, high_bytes), wt), MulHiU16(And(b, high_bytes), wb));
     // Left and right neighbour summed.
-    even = Add16(even, Srli64(even, 32));
-    odd = Add16(odd, Srli64(odd, 32));
+    even = Add(even, Srli64(even, 32));
+    odd = Add(odd, Srli64(odd, 32));
     return Or(Min16(even, max_channel), Slli16(Min16(odd, max_channel), 8));
   };
   for (int32_t i = 0; i < n; i += kPixels) {
@@ -60,8 +60,8 @@ int32_t BilinearRowImpl(const CResampleRow& row, uint8_t* out, int32_t count) {
     const V wx = Or(Sub32(c255, fx), Slli32(fx, 16));
     const V top_y = Sub32(c256, fy);
     const V bottom_y = Add32(fy, one32);
-    const V w_top = Add16(Srli16(Mul16(wx, Or(top_y, Slli32(top_y, 16))), 8), one16);
-    const V w_bottom = Add16(Srli16(Mul16(wx, Or(bottom_y, Slli32(bottom_y, 16))), 8), one16);
+    const V w_top = Add(Srli16(Mul(wx, Or(top_y, Slli32(top_y, 16))), 8), one16);
+    const V w_bottom = Add(Srli16(Mul(wx, Or(bottom_y, Slli32(bottom_y, 16))), 8), one16);
     vx = Add32(vx, step_x);
     vy = Add32(vy, step_y);
     const V p01 = pixels(addresses.Gather(0, 0), addresses.Gather(0, row.pitch), Unpack16Lo(w_top, w_top),

@@ -40,4 +40,32 @@ inline V SubsU8(V x, V y) { return _mm256_subs_epu8(x, y); }
 inline V MinU8(V x, V y) { return _mm256_min_epu8(x, y); }
 inline V MaxU8(V x, V y) { return _mm256_max_epu8(x, y); }
 
+// 32-bit lanes and whole-lane shifts (the resampling positions).
+inline V Add32(V x, V y) { return _mm256_add_epi32(x, y); }
+inline V Sub32(V x, V y) { return _mm256_sub_epi32(x, y); }
+inline V Srli32(V x, int n) { return _mm256_srli_epi32(x, n); }
+inline V Slli32(V x, int n) { return _mm256_slli_epi32(x, n); }
+inline V Srli16(V x, int n) { return _mm256_srli_epi16(x, n); }
+inline V Slli16(V x, int n) { return _mm256_slli_epi16(x, n); }
+inline V Srli64(V x, int n) { return _mm256_srli_epi64(x, n); }
+inline V Or(V x, V y) { return _mm256_or_si256(x, y); }
+inline V MulHiU16(V x, V y) { return _mm256_mulhi_epu16(x, y); }
+// Signed 16-bit minimum.
+inline V Min16(V x, V y) { return _mm256_min_epi16(x, y); }
+// Unpacking works within each 128-bit half.
+inline V Unpack16Lo(V x, V y) { return _mm256_unpacklo_epi16(x, y); }
+inline V Unpack16Hi(V x, V y) { return _mm256_unpackhi_epi16(x, y); }
+// 32-bit elements 0 and 2 of x, then of y, in each 128-bit half.
+inline V Even32(V x, V y) {
+  return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(x), _mm256_castsi256_ps(y), 0x88));
+}
+// start, start + step, ... in the 32-bit lanes.
+inline V Ramp(int64_t start, int64_t step) {
+  return _mm256_setr_epi32(static_cast<int32_t>(start), static_cast<int32_t>(start + step),
+                           static_cast<int32_t>(start + 2 * step), static_cast<int32_t>(start + 3 * step),
+                           static_cast<int32_t>(start + 4 * step), static_cast<int32_t>(start + 5 * step),
+                           static_cast<int32_t>(start + 6 * step), static_cast<int32_t>(start + 7 * step));
+}
+// Eight bytes into the low half of a 128-bit register.
+inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 }  // namespace velmora::avx2

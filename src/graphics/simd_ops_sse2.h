@@ -39,4 +39,29 @@ inline V SubsU8(V x, V y) { return _mm_subs_epu8(x, y); }
 inline V MinU8(V x, V y) { return _mm_min_epu8(x, y); }
 inline V MaxU8(V x, V y) { return _mm_max_epu8(x, y); }
 
+// 32-bit lanes and whole-lane shifts (the resampling positions).
+inline V Add32(V x, V y) { return _mm_add_epi32(x, y); }
+inline V Sub32(V x, V y) { return _mm_sub_epi32(x, y); }
+inline V Srli32(V x, int n) { return _mm_srli_epi32(x, n); }
+inline V Slli32(V x, int n) { return _mm_slli_epi32(x, n); }
+inline V Srli16(V x, int n) { return _mm_srli_epi16(x, n); }
+inline V Slli16(V x, int n) { return _mm_slli_epi16(x, n); }
+inline V Srli64(V x, int n) { return _mm_srli_epi64(x, n); }
+inline V Or(V x, V y) { return _mm_or_si128(x, y); }
+inline V MulHiU16(V x, V y) { return _mm_mulhi_epu16(x, y); }
+// Signed 16-bit minimum.
+inline V Min16(V x, V y) { return _mm_min_epi16(x, y); }
+inline V Unpack16Lo(V x, V y) { return _mm_unpacklo_epi16(x, y); }
+inline V Unpack16Hi(V x, V y) { return _mm_unpackhi_epi16(x, y); }
+// 32-bit elements 0 and 2 of x, then of y.
+inline V Even32(V x, V y) {
+  return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(x), _mm_castsi128_ps(y), 0x88));
+}
+// start, start + step, ... in the 32-bit lanes.
+inline V Ramp(int64_t start, int64_t step) {
+  return _mm_setr_epi32(static_cast<int32_t>(start), static_cast<int32_t>(start + step),
+                        static_cast<int32_t>(start + 2 * step), static_cast<int32_t>(start + 3 * step));
+}
+// Eight bytes into the low half of a 128-bit register.
+inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 }  // namespace velmora::sse2

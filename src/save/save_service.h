@@ -15,6 +15,10 @@ class ISaveService {
   virtual void LoadGlobalFiles() = 0;
   // Saves "saveg.dat" when changed (always when forced) and "system.dat".
   virtual void SaveGlobal(bool forced) = 0;
+  // Saves the engine into `slot` (empty: no slot file), with the backlog
+  // when asked, then the global data (always when forced). The close of the
+  // window uses it with the backlog, forced.
+  virtual void Save(std::string_view slot, bool include_backlog, bool force_global) = 0;
   // The save check made on entering a click wait or a stop: the global data
   // when changed, and `slot` (empty: none) in the automatic-save mode.
   virtual void SaveOnWait(std::string_view slot) = 0;
