@@ -23,6 +23,7 @@ namespace {
 int32_t DetectSimdLevel() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return 3;
   if (__builtin_cpu_supports("avx2")) return 2;
   return 1;
 #else

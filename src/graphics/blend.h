@@ -37,8 +37,9 @@ void BlendRect(const CBlendParams& params, uint8_t* target, int64_t target_pitch
 void ApplyColorEffects(uint8_t* pixels, int32_t count, bool negative, bool grayscale,
                        uint32_t multiply);
 
-// The instruction set BlendRow uses: 0 scalar, 1 SSE2, 2 AVX2. Defaults to
-// the best the processor has; tests lower it to compare.
+// The instruction set the pixel kernels use: 0 scalar, 1 SSE2, 2 AVX2, 3
+// AVX-512 (the resampling rows; every other kernel stays with AVX2).
+// Defaults to the best the processor has; tests lower it to compare.
 int32_t GetSimdLevel();
 void SetSimdLevel(int32_t level);
 

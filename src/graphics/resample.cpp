@@ -13,6 +13,7 @@ namespace velmora {
 // leading pixels they wrote (the rest goes to the scalar code).
 int32_t BilinearRowSse2(const CResampleRow& row, uint8_t* out, int32_t count);
 int32_t BilinearRowAvx2(const CResampleRow& row, uint8_t* out, int32_t count);
+int32_t BilinearRowAvx512(const CResampleRow& row, uint8_t* out, int32_t count);
 
 namespace {
 
@@ -72,17 +73,25 @@ void BilinearRowScalar(const CResampleRow& row, uint8_t* out, int32_t count) {
 void BilinearRow(const CResampleRow& row, uint8_t* out, int32_t count) {
   if (count <= 0) return;
   int32_t done = 0;
+  // Each wider kernel leaves what is short of its width to the next.
+  auto run = [&](int32_t (*kernel)(const CResampleRow&, uint8_t*, int32_t)) {
+    CResampleRow rest = row;
+    rest.x += row.step_x * done;
+    rest.y += row.step_y * done;
+    if (kernel != nullptr) {
+      done += kernel(rest, out + int64_t{done} * 4, count - done);
+    } else {
+      BilinearRowScalar(rest, out + int64_t{done} * 4, count - done);
+    }
+  };
   const int32_t level = GetSimdLevel();
-  if (level >= 2) {
-    done = BilinearRowAvx2(row, out, count);
+  if (level >= 3) run(BilinearRowAvx512);
+  if (level >= 2 && done < count) {
+    run(BilinearRowAvx2);
   } else if (level == 1) {
-    done = BilinearRowSse2(row, out, count);
+    run(BilinearRowSse2);
   }
-  if (done >= count) return;
-  CResampleRow rest = row;
-  rest.x += row.step_x * done;
-  rest.y += row.step_y * done;
-  BilinearRowScalar(rest, out + int64_t{done} * 4, count - done);
+  if (done < count) run(nullptr);
 }
 
 }  // namespace velmora
