@@ -39,7 +39,7 @@ size_t CLabelTable::Probe(std::string_view name, uint32_t hash) const {
 }
 
 void CLabelTable::Rehash(size_t slots) {
-  std::vector<uint64_t, TScriptAllocator<uint64_t>> old(m_slots.get_allocator());
+  std::vector<uint64_t, TArenaAllocator<uint64_t>> old(m_slots.get_allocator());
   old.swap(m_slots);
   m_slots.assign(std::max<size_t>(slots, 16), 0);
   const size_t mask = m_slots.size() - 1;

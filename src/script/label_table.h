@@ -11,21 +11,21 @@
 #include <utility>
 #include <vector>
 
-#include "script/script_memory.h"
+#include "storage/memory_arena.h"
 
 namespace velmora {
 
 class CLabelTable {
  public:
   using value_type = std::pair<std::string, int32_t>;
-  using Entries = std::vector<value_type, TScriptAllocator<value_type>>;
+  using Entries = std::vector<value_type, TArenaAllocator<value_type>>;
   using iterator = Entries::const_iterator;
   using const_iterator = iterator;
 
   CLabelTable() = default;
-  // A table kept in a script's memory.
-  explicit CLabelTable(const std::shared_ptr<CScriptMemory>& memory)
-      : m_entries(TScriptAllocator<value_type>(memory)), m_slots(TScriptAllocator<uint64_t>(memory)) {}
+  // A table kept in a script's arena.
+  explicit CLabelTable(const std::shared_ptr<CMemoryArena>& arena)
+      : m_entries(TArenaAllocator<value_type>(arena)), m_slots(TArenaAllocator<uint64_t>(arena)) {}
 
   iterator begin() const { return m_entries.begin(); }
   iterator end() const { return m_entries.end(); }
@@ -52,7 +52,7 @@ class CLabelTable {
 
   Entries m_entries;
   // 0 for an empty slot, else the name's hash above the entry index + 1.
-  std::vector<uint64_t, TScriptAllocator<uint64_t>> m_slots;
+  std::vector<uint64_t, TArenaAllocator<uint64_t>> m_slots;
 };
 
 }  // namespace velmora

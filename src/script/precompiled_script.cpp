@@ -114,8 +114,8 @@ bool ReadPrecompiledScript(std::string_view bytes, ScriptBlockList& blocks, Labe
   if (!reader.ReadInt(count, "the record count")) return fail(reader.GetError());
   // The blocks take about three and a half times their precompiled form.
   CScriptBlockArena arena(bytes.size() / 2 * 7);
-  if (blocks.empty()) blocks = ScriptBlockList(TScriptAllocator<ScriptBlockPtr>(arena.GetMemory()));
-  if (labels.empty()) labels = CLabelTable(arena.GetMemory());
+  if (blocks.empty()) blocks = ScriptBlockList(TArenaAllocator<ScriptBlockPtr>(arena.GetArena()));
+  if (labels.empty()) labels = CLabelTable(arena.GetArena());
   // A record takes at least 9 bytes; never reserve what the file cannot hold.
   const size_t expected = count > 0 ? std::min<size_t>(count, bytes.size() / 9) : 0;
   blocks.reserve(first_block + expected);

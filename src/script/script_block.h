@@ -14,7 +14,7 @@
 #include "save/serializable.h"
 #include "script/label_table.h"
 #include "script/parameter_map.h"
-#include "script/script_memory.h"
+#include "storage/memory_arena.h"
 
 namespace velmora {
 
@@ -92,7 +92,7 @@ class CScriptBlock : public ISerializable {
 using ScriptBlockPtr = std::shared_ptr<CScriptBlock>;
 // A parsed script's list sits in the script's memory (moving it keeps it
 // there); a list made elsewhere uses the heap.
-using ScriptBlockList = std::vector<ScriptBlockPtr, TScriptAllocator<ScriptBlockPtr>>;
+using ScriptBlockList = std::vector<ScriptBlockPtr, TArenaAllocator<ScriptBlockPtr>>;
 // Label name to the index of the block that follows the label.
 using LabelTable = CLabelTable;
 

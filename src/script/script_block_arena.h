@@ -1,11 +1,11 @@
 #pragma once
 // CScriptBlockArena: makes the blocks of one script, and their parameter
-// storage, in the script's memory (CScriptMemory) instead of one heap
+// storage, in the script's memory arena (CMemoryArena) instead of one heap
 // allocation each. A block is handed out as an ordinary ScriptBlockPtr that
 // shares ownership of the whole store (the aliasing form of shared_ptr), so
 // holders keep their block alive exactly as before; the blocks go when the
 // last of them is let go. The block list and label table can live in the
-// same memory (GetMemory). Parsing and loading a script of hundreds of
+// same arena (GetArena). Parsing and loading a script of hundreds of
 // thousands of blocks then costs a few allocations, and freeing it is as
 // cheap.
 
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "script/script_block.h"
-#include "script/script_memory.h"
+#include "storage/memory_arena.h"
 
 namespace velmora {
 
@@ -40,11 +40,11 @@ class CScriptBlockArena {
   CScriptBlock::Parameters NewParameters(size_t capacity) {
     using Pair = CScriptBlock::Parameters::value_type;
     if (capacity == 0) return {};
-    void* storage = Store().memory->Allocate(capacity * sizeof(Pair), alignof(Pair));
+    void* storage = Store().arena->Allocate(capacity * sizeof(Pair), alignof(Pair));
     return CScriptBlock::Parameters(CScriptBlock::Parameters::TBorrow{}, storage, capacity);
   }
-  // The memory the blocks are made in, for the containers that hold them.
-  const std::shared_ptr<CScriptMemory>& GetMemory() { return Store().memory; }
+  // The arena the blocks are made in, for the containers that hold them.
+  const std::shared_ptr<CMemoryArena>& GetArena() { return Store().arena; }
 
  private:
   struct TChunk {
@@ -52,11 +52,11 @@ class CScriptBlockArena {
     size_t count = 0;
     size_t capacity = 0;
   };
-  // The blocks made in the memory; destroys them when let go.
+  // The blocks made in the arena; destroys them when let go.
   struct TStore {
-    std::shared_ptr<CScriptMemory> memory;
+    std::shared_ptr<CMemoryArena> arena;
     std::vector<TChunk> chunks;
-    explicit TStore(size_t expected) : memory(std::make_shared<CScriptMemory>(expected)) {}
+    explicit TStore(size_t expected) : arena(std::make_shared<CMemoryArena>(expected)) {}
     TStore(const TStore&) = delete;
     TStore& operator=(const TStore&) = delete;
     ~TStore() {
@@ -87,7 +87,7 @@ class CScriptBlockArena {
   static void NewChunk(TStore& store) {
     const size_t capacity =
         store.chunks.empty() ? 64 : std::min<size_t>(store.chunks.back().capacity * 2, 4096);
-    void* memory = store.memory->Allocate(capacity * sizeof(CScriptBlock), alignof(CScriptBlock));
+    void* memory = store.arena->Allocate(capacity * sizeof(CScriptBlock), alignof(CScriptBlock));
     store.chunks.push_back(TChunk{static_cast<CScriptBlock*>(memory), 0, capacity});
   }
 

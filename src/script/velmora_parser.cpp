@@ -41,8 +41,8 @@ bool CVelmoraParser::Load(std::string_view bytes) {
   // Typical scenario text makes about one block per 25 bytes, and blocks,
   // their parameters and the list take about eight times the text.
   m_arena = CScriptBlockArena(bytes.size() * 8);
-  if (m_blocks.empty()) m_blocks = ScriptBlockList(TScriptAllocator<ScriptBlockPtr>(m_arena.GetMemory()));
-  if (m_labels.empty()) m_labels = CLabelTable(m_arena.GetMemory());
+  if (m_blocks.empty()) m_blocks = ScriptBlockList(TArenaAllocator<ScriptBlockPtr>(m_arena.GetArena()));
+  if (m_labels.empty()) m_labels = CLabelTable(m_arena.GetArena());
   m_blocks.reserve(m_blocks.size() + bytes.size() / 24);
   SetText(bytes);
   Parse();

@@ -11,11 +11,17 @@ namespace velmora {
 namespace {
 
 constexpr size_t kLargePage = size_t{2} << 20;
+// From this many expected bytes on, the first region is sized to hold them.
+constexpr size_t kLargeExpected = size_t{1} << 20;
 constexpr size_t kLargestRegion = size_t{16} << 20;
 
 size_t RoundUp(size_t value, size_t step) { return (value + step - 1) / step * step; }
 
 }  // namespace
+
+CMemoryArena::CMemoryArena(size_t expected) {
+  if (expected >= kLargeExpected) m_next_region = RoundUp(expected, kLargePage);
+}
 
 CMemoryArena::~CMemoryArena() {
   for (const auto& [base, size] : m_regions) std::free(base);

@@ -5,11 +5,16 @@
 // of small objects cost a handful of allocations. Regions start small (a
 // short script stays small) and grow; regions of 2 MiB and more are aligned
 // and marked for the system's large pages where it has them, so that filling
-// them takes one page fault per 2 MiB instead of one per 4 KiB.
+// them takes one page fault per 2 MiB instead of one per 4 KiB. An arena
+// told how much it will hold (a script of megabytes) takes that much in its
+// first region, in large pages from the start.
 //
 // Not thread-safe: one thread allocates; any thread may destroy it.
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,7 +23,8 @@ namespace velmora {
 
 class CMemoryArena {
  public:
-  CMemoryArena() = default;
+  // `expected`: about how many bytes the arena will hold (0: unknown).
+  explicit CMemoryArena(size_t expected = 0);
   ~CMemoryArena();
   CMemoryArena(const CMemoryArena&) = delete;
   CMemoryArena& operator=(const CMemoryArena&) = delete;
@@ -40,14 +46,15 @@ class CMemoryArena {
 
 // A standard allocator over a shared arena, or over the heap when it has
 // none. Containers that copy take the heap (so a copy never ties itself to
-// the arena); one that is moved keeps the arena alive through its share.
+// the arena); one that is moved or move-assigned takes the arena along and
+// keeps it alive through its share.
 template <class T>
 class TArenaAllocator {
  public:
   using value_type = T;
   using propagate_on_container_copy_assignment = std::false_type;
-  using propagate_on_container_move_assignment = std::false_type;
-  using propagate_on_container_swap = std::false_type;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
   using is_always_equal = std::false_type;
 
   TArenaAllocator() noexcept = default;
@@ -58,6 +65,7 @@ class TArenaAllocator {
 
   T* allocate(size_t count) {
     if (!m_arena) return std::allocator<T>().allocate(count);
+    if (count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
     return static_cast<T*>(m_arena->Allocate(count * sizeof(T), alignof(T)));
   }
   void deallocate(T* pointer, size_t count) noexcept {
