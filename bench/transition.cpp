@@ -92,22 +92,26 @@ void BM_CrossfadeOurs(benchmark::State& state) {
 }
 BENCHMARK(BM_CrossfadeOurs)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-void BM_CrossfadePixman(benchmark::State& state) {
-  CScene& s = Scene();
+// Pixman's two passes: the old picture copied, then the new one laid over it
+// through `mask` (a solid opacity or an a8 alpha image; taken over).
+void PixmanTwoPasses(benchmark::State& state, CScene& s, pixman_image_t* mask) {
   pixman_image_t* old_image = Wrap(*s.old_picture, PIXMAN_x8r8g8b8);
   pixman_image_t* new_image = Wrap(*s.new_picture, PIXMAN_x8r8g8b8);
   pixman_image_t* dst = Wrap(s.target, PIXMAN_x8r8g8b8);
-  pixman_color_t half = {0, 0, 0, 0x8080};
-  pixman_image_t* opacity = pixman_image_create_solid_fill(&half);
   for (auto _ : state) {
     pixman_image_composite32(PIXMAN_OP_SRC, old_image, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-    pixman_image_composite32(PIXMAN_OP_OVER, new_image, opacity, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    pixman_image_composite32(PIXMAN_OP_OVER, new_image, mask, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
     benchmark::DoNotOptimize(s.target.GetData());
   }
-  pixman_image_unref(opacity);
   pixman_image_unref(dst);
+  pixman_image_unref(mask);
   pixman_image_unref(new_image);
   pixman_image_unref(old_image);
+}
+
+void BM_CrossfadePixman(benchmark::State& state) {
+  pixman_color_t half = {0, 0, 0, 0x8080};
+  PixmanTwoPasses(state, Scene(), pixman_image_create_solid_fill(&half));
 }
 BENCHMARK(BM_CrossfadePixman)->Unit(benchmark::kMicrosecond);
 
@@ -138,19 +142,7 @@ void BM_RuleWipePixman(benchmark::State& state) {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) alpha.GetRow(y)[x] = table[s.rule->GetRow(y)[x]];
   }
-  pixman_image_t* old_image = Wrap(*s.old_picture, PIXMAN_x8r8g8b8);
-  pixman_image_t* new_image = Wrap(*s.new_picture, PIXMAN_x8r8g8b8);
-  pixman_image_t* mask = Wrap(alpha, PIXMAN_a8);
-  pixman_image_t* dst = Wrap(s.target, PIXMAN_x8r8g8b8);
-  for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_SRC, old_image, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-    pixman_image_composite32(PIXMAN_OP_OVER, new_image, mask, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-    benchmark::DoNotOptimize(s.target.GetData());
-  }
-  pixman_image_unref(dst);
-  pixman_image_unref(mask);
-  pixman_image_unref(new_image);
-  pixman_image_unref(old_image);
+  PixmanTwoPasses(state, s, Wrap(alpha, PIXMAN_a8));
 }
 BENCHMARK(BM_RuleWipePixman)->Unit(benchmark::kMicrosecond);
 

@@ -132,7 +132,7 @@ bool CEngineWindow::HandleEvent(const CEvent& event, uint32_t now) {
       return OnMinimised();
     case EEventType::kResized:
       m_device->Apply(event);
-      return OnResized(event);
+      return OnResized();
     case EEventType::kRestored:
       if (const auto& screen = m_engine->GetServices().screen) screen->ApplyWindowSize();
       return true;
@@ -192,7 +192,7 @@ bool CEngineWindow::OnMinimised() {
   return true;
 }
 
-bool CEngineWindow::OnResized(const CEvent&) {
+bool CEngineWindow::OnResized() {
   // In window points, as the window is placed (the event has drawable pixels).
   CWindowPlacement placement = m_window->GetPlacement();
   const std::pair<int32_t, int32_t> size{placement.clientWidth, placement.clientHeight};

@@ -80,7 +80,7 @@ class CEngineWindow final : public IMainWindow {
   bool OnFullScreenKey();
   bool OnMaximised();
   bool OnMinimised();
-  bool OnResized(const CEvent& event);
+  bool OnResized();
   // The window goes: the close save (unless the game has ended), then quit.
   bool CloseWindow();
   bool WriteDump();
@@ -98,7 +98,6 @@ class CEngineWindow final : public IMainWindow {
   std::shared_ptr<IAudioDevice> m_audio;
   bool m_has_window = false;
   CScreenSaverWatch m_screen_saver{false};
-  bool m_fixed_aspect = false;
   std::optional<CAspectKeeper> m_aspect;
   std::pair<int32_t, int32_t> m_client_size{0, 0};
   // Frames a headless run has updated and drawn.

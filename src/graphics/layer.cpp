@@ -223,7 +223,6 @@ bool CLayer::PrepareAndBlend(const CMatrix2D& m, uint32_t change_bits, bool smoo
   m_streamed = false;
   m_needsPrepare = false;
   m_targetGeneration = generation;
-  m_preparedChanged = true;
   m_rowSpans.clear();
   const TRectI region = SourceRegion();
   if (region.width <= 0 || region.height <= 0 || m_surface->GetRow(0) == nullptr) {

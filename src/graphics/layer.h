@@ -123,7 +123,6 @@ class CLayer : public ILayer, public CDisplayObject {
   // Per row of the prepared image, the pixels that came from the image;
   // the rest is transparent. Empty when not known.
   std::vector<CSpan> m_rowSpans;
-  bool m_preparedChanged = false;
   bool m_needsPrepare = true;
   // Whether the last prepare came from a change, and whether it went
   // straight to the target without a prepared image.

@@ -72,26 +72,24 @@ void BilinearRowScalar(const CResampleRow& row, uint8_t* out, int32_t count) {
 
 void BilinearRow(const CResampleRow& row, uint8_t* out, int32_t count) {
   if (count <= 0) return;
+  // Each wider kernel leaves what is short of its width to the next, and the
+  // scalar code takes the rest.
   int32_t done = 0;
-  // Each wider kernel leaves what is short of its width to the next.
   auto run = [&](int32_t (*kernel)(const CResampleRow&, uint8_t*, int32_t)) {
+    if (done >= count) return;
     CResampleRow rest = row;
     rest.x += row.step_x * done;
     rest.y += row.step_y * done;
-    if (kernel != nullptr) {
-      done += kernel(rest, out + int64_t{done} * 4, count - done);
-    } else {
-      BilinearRowScalar(rest, out + int64_t{done} * 4, count - done);
-    }
+    done += kernel(rest, out + int64_t{done} * 4, count - done);
   };
   const int32_t level = GetSimdLevel();
   if (level >= 3) run(BilinearRowAvx512);
-  if (level >= 2 && done < count) {
-    run(BilinearRowAvx2);
-  } else if (level == 1) {
-    run(BilinearRowSse2);
-  }
-  if (done < count) run(nullptr);
+  if (level >= 2) run(BilinearRowAvx2);
+  if (level == 1) run(BilinearRowSse2);
+  run([](const CResampleRow& rest, uint8_t* rest_out, int32_t rest_count) {
+    BilinearRowScalar(rest, rest_out, rest_count);
+    return rest_count;
+  });
 }
 
 }  // namespace velmora

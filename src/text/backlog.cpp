@@ -280,25 +280,23 @@ void CBackLog::DropPage(size_t index) {
   AddDirty(kDirtyPixels);
 }
 
-uint32_t CBackLog::GetDirty() {
-  uint32_t dirty = CDisplayObject::GetDirty();
+template <class F>
+void CBackLog::ForEachShownPage(F&& body) {
   for (int32_t i = std::max(m_displayed_min, 0); i <= m_displayed_max; ++i) {
     if (static_cast<size_t>(i) >= m_pages.GetCount()) break;
-    if (const DisplayObjectPtr& display = m_pages.GetPage(static_cast<size_t>(i)).display) {
-      dirty |= display->GetDirty();
-    }
+    if (const DisplayObjectPtr& display = m_pages.GetPage(static_cast<size_t>(i)).display) body(*display);
   }
+}
+
+uint32_t CBackLog::GetDirty() {
+  uint32_t dirty = CDisplayObject::GetDirty();
+  ForEachShownPage([&](IDisplayObject& display) { dirty |= display.GetDirty(); });
   return dirty;
 }
 
 void CBackLog::CommitDirty() {
   CDisplayObject::CommitDirty();
-  for (int32_t i = std::max(m_displayed_min, 0); i <= m_displayed_max; ++i) {
-    if (static_cast<size_t>(i) >= m_pages.GetCount()) break;
-    if (const DisplayObjectPtr& display = m_pages.GetPage(static_cast<size_t>(i)).display) {
-      display->CommitDirty();
-    }
-  }
+  ForEachShownPage([](IDisplayObject& display) { display.CommitDirty(); });
 }
 
 void CBackLog::OnUpdate(const CMatrix2D& world_matrix, float alpha, uint32_t change_bits) {

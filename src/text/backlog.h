@@ -111,6 +111,9 @@ class CBackLog final : public CDisplayObject, public ISerializable {
   void OnRender(const CMatrix2D& world_matrix, float alpha, uint32_t change_bits) override;
 
  private:
+  // Calls `body` with the display layer of every page in view.
+  template <class F>
+  void ForEachShownPage(F&& body);
   void LayOutColumn();
   bool IsPageVisible(size_t index, const CMatrix2D& inverse, float width, float height) const;
   void ShowPage(size_t index);

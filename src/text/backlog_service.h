@@ -26,7 +26,7 @@ class IBacklogService {
   virtual void SetBacklogLayerVisible(bool visible) = 0;
   // Forgets what the scenario configured: the hide list, the page-mode
   // message layer, the icons and the bound display layer (a reset).
-  virtual void ResetSettings() {}
+  virtual void ResetSettings() = 0;
 
   // --- queries ---------------------------------------------------------------
   // The number of pages.

@@ -83,6 +83,7 @@ class CFakeBacklog final : public IBacklogService {
   bool Process(bool, bool) override { return true; }
   void Close() override {}
   void SetBacklogLayerVisible(bool) override {}
+  void ResetSettings() override {}
 
   std::optional<int32_t> GetPageCount() override {
     if (!available) return std::nullopt;
