@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "program_fixture.h"
-#include "storage/encoding.h"
 
 namespace velmora {
 namespace {
@@ -39,9 +37,6 @@ class WindowButtonsProgramTest : public CProgramTest {
  protected:
   WindowButtonsProgramTest() : CProgramTest("winbuttons") {}
 
-  // Script text written in UTF-8 here, stored in the game's charset.
-  std::string Script(const std::string& utf8) const { return Utf8() ? utf8 : Utf8ToShiftJis(utf8); }
-
   // Runs the game with SETUP and AFTER filled in for 60 frames with the
   // scripted input and `options`; answers the variables the run left.
   std::map<std::string, std::string> Run(const std::string& setup, const std::string& after,
@@ -60,14 +55,7 @@ class WindowButtonsProgramTest : public CProgramTest {
                            " " + options));
     m_log = ReadText(m_root / "err.txt");
     EXPECT_TRUE(std::filesystem::exists(dump)) << m_log;
-    std::map<std::string, std::string> vars;
-    std::istringstream lines(ReadText(dump));
-    std::string line;
-    while (std::getline(lines, line)) {
-      const size_t equals = line.find('=');
-      if (equals != std::string::npos) vars[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return vars;
+    return ReadVariables(dump);
   }
 
   std::string m_log;

@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "program_fixture.h"
-#include "storage/encoding.h"
 
 namespace velmora {
 namespace {
@@ -55,9 +53,6 @@ class LayerEventsProgramTest : public CProgramTest {
  protected:
   LayerEventsProgramTest() : CProgramTest("events") {}
 
-  // Script text written in UTF-8 here, stored in the game's charset.
-  std::string Script(const std::string& utf8) const { return Utf8() ? utf8 : Utf8ToShiftJis(utf8); }
-
   // Runs main.iet (UTF-8 text) on a 320 x 240 screen for `frames` frames with
   // the scripted input; answers the variables the run left.
   std::map<std::string, std::string> Run(const std::string& main, const std::string& input,
@@ -71,14 +66,7 @@ class LayerEventsProgramTest : public CProgramTest {
     if (!screenshot.empty()) options += " --screenshot " + screenshot;
     EXPECT_TRUE(RunProgram(options));
     m_log = ReadText(m_root / "err.txt");
-    std::map<std::string, std::string> vars;
-    std::istringstream lines(ReadText(m_root / "vars.txt"));
-    std::string line;
-    while (std::getline(lines, line)) {
-      const size_t equals = line.find('=');
-      if (equals != std::string::npos) vars[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return vars;
+    return ReadVariables(m_root / "vars.txt");
   }
 
   // Runs the game as Run does and checks each expected variable's value.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "golden.h"
 #include "graphics/png.h"
 #include "graphics/surface.h"
+#include "storage/encoding.h"
 
 namespace velmora {
 
@@ -48,6 +50,8 @@ class CProgramTest : public ::testing::TestWithParam<bool> {
                             std::to_string(height) + "\nCHARSET=" +
                             (Utf8() ? "UTF-8" : "SHIFT_JIS") + "\nBOOT=main.iet\n" + last + "\n");
   }
+  // Script text written in UTF-8 in a test, as the game's charset stores it.
+  std::string Script(const std::string& utf8) const { return Utf8() ? utf8 : Utf8ToShiftJis(utf8); }
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(m_root / "game" / name, std::ios::binary) << bytes;
   }
@@ -69,6 +73,17 @@ class CProgramTest : public ::testing::TestWithParam<bool> {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+  }
+  // The variables of a --dump-vars file (name=value lines).
+  static std::map<std::string, std::string> ReadVariables(const std::filesystem::path& path) {
+    std::map<std::string, std::string> vars;
+    std::istringstream lines(ReadText(path));
+    std::string line;
+    while (std::getline(lines, line)) {
+      const size_t equals = line.find('=');
+      if (equals != std::string::npos) vars[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return vars;
   }
   static std::unique_ptr<CSurface> ReadPng(const std::filesystem::path& path) {
     const std::vector<uint8_t> bytes = ReadAll(path);
