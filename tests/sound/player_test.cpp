@@ -327,7 +327,7 @@ TEST_F(PlayerTest, BrokenSoundsEndCleanly) {
   EXPECT_EQ(m_finished_frame, 6);
   // Formats the mixer cannot play are refused when the player opens.
   EXPECT_TRUE(m_player->OpenPlayer(std::make_shared<CMemorySound>("abc", 3, 16), 100));
-  EXPECT_TRUE(m_player->OpenPlayer(std::make_shared<CMemorySound>("abc", 2, 24), 100));
+  EXPECT_TRUE(m_player->OpenPlayer(std::make_shared<CMemorySound>("abc", 2, 12), 100));
   EXPECT_TRUE(m_player->Play(false));
 }
 
