@@ -118,7 +118,7 @@ inline CSincResampler::CSincResampler(int32_t input_rate, int32_t output_rate)
 }
 
 inline float CSincResampler::Weight(double u) const {
-  const double v = std::fabs(u) * m_cutoff * kTableSteps;
+  const double v = std::fabs(u) * m_cutoff * sinc_detail::kTableSteps;
   const auto index = static_cast<size_t>(v);
   if (index + 1 >= m_table_size) return 0.0f;
   const double fraction = v - static_cast<double>(index);
