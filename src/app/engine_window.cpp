@@ -81,9 +81,9 @@ bool CEngineWindow::Create(const CMainWindowParameters& parameters) {
   int32_t drawable_width = 0, drawable_height = 0;
   m_window->GetDrawableSize(drawable_width, drawable_height);
 
-  m_device = std::make_shared<CEventInputDevice>(
-      m_window.get(), m_platform.GetJoystick(),
-      TInputPoint<int32_t>{drawable_width, drawable_height});
+  m_device =
+      std::make_shared<CEventInputDevice>(m_window.get(), m_platform.GetJoystick(),
+                                          TInputPoint<int32_t>{drawable_width, drawable_height});
   m_host = std::make_shared<CAppEngineHost>(m_window.get(), m_platform.GetMessageBox(), m_log,
                                             m_options.headless);
   CEngineServices services;

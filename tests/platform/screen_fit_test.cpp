@@ -138,7 +138,8 @@ TEST(WindowFit, GamesLargerThanTheDesktopShrinkKeepingTheAspect) {
     const int64_t error = int64_t{fit->width} * c.game_h - int64_t{fit->height} * c.game_w;
     EXPECT_LE(2 * std::abs(error), std::max(c.game_w, c.game_h)) << error;
     // The stage fit of the game in that window leaves at most a pixel of bar.
-    const CScreenFit screen = CScreenFit::Compute(fit->width, fit->height, c.game_w, c.game_h, false);
+    const CScreenFit screen =
+        CScreenFit::Compute(fit->width, fit->height, c.game_w, c.game_h, false);
     EXPECT_LE(screen.bar_size, 1);
   }
 }

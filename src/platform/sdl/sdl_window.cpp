@@ -45,7 +45,8 @@ bool CSdlWindow::Create(const CWindowPlacement& placement, const std::string& ti
   // Once the window manager has framed the window, the frame counts too: a
   // window whose frame would reach past the usable area is made smaller.
   int top = 0, left = 0, bottom = 0, right = 0;
-  if (!placement.frameless && SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) == 0 &&
+  if (!placement.frameless &&
+      SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) == 0 &&
       (top | left | bottom | right) != 0) {
     const std::optional<CWindowFit> framed = FitWindowToDesktop(
         area, {left, top, right, bottom}, placement.clientWidth, placement.clientHeight);
