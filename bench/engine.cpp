@@ -40,6 +40,7 @@ void RunLoop(benchmark::State& state, const std::string& tag, bool read_tracking
   CEngineServices services;
   services.files = std::make_shared<CVelmoraPackFileFactory>();
   CVelmora engine(settings, services);
+  engine.Attach(std::make_shared<CLuaSubsystem>());
   engine.Boot(false);
   uint32_t now = 1000;
   for (auto _ : state) {
