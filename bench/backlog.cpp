@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../tests/text/box_font.h"
-#include "animation/animation_service.h"
+#include "services/animation_service.h"
 #include "animation/tween_registry.h"
 #include "fonts/font.h"
 #include "fonts/font_renderer.h"

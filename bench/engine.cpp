@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/velmora.h"
+#include "lua/lua_subsystem.h"
 #include "storage/file_factory.h"
 #include "storage/pack_archive.h"
 #include "storage/system_path.h"
@@ -40,6 +41,7 @@ void RunLoop(benchmark::State& state, const std::string& tag, bool read_tracking
   CEngineServices services;
   services.files = std::make_shared<CVelmoraPackFileFactory>();
   CVelmora engine(settings, services);
+  engine.Attach(std::make_shared<CLuaSubsystem>());
   engine.Boot(false);
   uint32_t now = 1000;
   for (auto _ : state) {

@@ -1,13 +1,13 @@
 // The cost of reaching Lua from the engine: a calllua of a trivial function,
 // and one frame with and without an empty onEnterFrame hook (the difference
 // is the hook's cost per frame).
-#include "lua/lua.h"
-
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "engine/velmora.h"
+#include "lua/lua.h"
+#include "lua/lua_subsystem.h"
 #include "storage/file_factory.h"
 
 namespace velmora {
@@ -17,11 +17,13 @@ std::unique_ptr<CVelmora> MakeEngine() {
   CEngineServices services;
   services.files = std::make_shared<CFileFactory>();
   auto engine = std::make_unique<CVelmora>(CEngineSettings{}, services);
+  auto lua = std::make_shared<CLuaSubsystem>();
+  engine->Attach(lua);
   // No boot script: the script ends in the first frame and every later
   // frame does the fixed per-frame work only.
   engine->Boot(false);
   engine->Update(1);
-  engine->GetLua().RunChunk("function trivial(e, t) end function empty(e) end");
+  lua->GetLua()->RunChunk("function trivial(e, t) end function empty(e) end");
   return engine;
 }
 

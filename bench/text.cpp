@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "animation/animation_service.h"
+#include "services/animation_service.h"
 #include "animation/tween_registry.h"
 #include "fonts/font_renderer.h"
 #include "fonts/glyph_cache.h"

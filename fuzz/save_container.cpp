@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "save/save_container.h"
-#include "save/serializer.h"
+#include "storage/save_container.h"
+#include "storage/serializer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   velmora::SaveFileContents contents;

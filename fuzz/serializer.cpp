@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 #include "variables/velmora_variables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -7,6 +7,7 @@
 #include "fonts/fonts_subsystem.h"
 #include "graphics/display_subsystem.h"
 #include "layers/layers_subsystem.h"
+#include "lua/lua_subsystem.h"
 #include "sound/sound_subsystem.h"
 #include "text/text_subsystem.h"
 
@@ -15,6 +16,9 @@ namespace velmora {
 std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
     const CSubsystemSources& sources) {
   std::vector<std::shared_ptr<IEngineSubsystem>> subsystems;
+  // Lua first: the [lua] sections of the scripts that other subsystems'
+  // start-up may load already run in it.
+  subsystems.push_back(std::make_shared<CLuaSubsystem>());
   const CDynamicVariables& ini = CDynamicVariables::GetInstance();
   CStageSettings stage;
   stage.width = ini.GetInt("ini.Width");

@@ -14,7 +14,7 @@
 #include "graphics/png.h"
 #include "graphics/screen_service.h"
 #include "input/velmora_input.h"
-#include "save/save_service.h"
+#include "services/save_service.h"
 #include "variables/velmora_variables.h"
 #include "platform/audio_device.h"
 #include "platform/events.h"

@@ -1,6 +1,6 @@
 #include "engine/caret.h"
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 
 namespace velmora {
 namespace {

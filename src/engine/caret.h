@@ -19,7 +19,7 @@
 #include <string>
 
 #include "engine/wait_reason.h"
-#include "save/serializable.h"
+#include "storage/serializable.h"
 #include "script/script_block.h"
 
 namespace velmora {

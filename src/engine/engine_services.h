@@ -29,6 +29,7 @@ class IHttpService;
 class IScreenService;
 class IDebugService;
 class ISaveTransfer;
+class ILuaService;
 
 // Start-up values the engine reads at Boot (from system.ini and the paths
 // worked out at start-up).
@@ -71,6 +72,8 @@ struct CEngineServices {
   std::shared_ptr<IClipboard> clipboard;
   std::shared_ptr<ISaveTransfer> transfer;
   std::shared_ptr<IAnimationService> animation;
+  // The game's Lua: [lua] sections, hooks, calllua and the filters.
+  std::shared_ptr<ILuaService> lua;
   // What the game window asks of the stage around each update (drawing and
   // presenting); the engine itself never calls it.
   std::shared_ptr<IScreenService> screen;

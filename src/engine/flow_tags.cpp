@@ -4,8 +4,8 @@
 
 #include "engine/tag_families.h"
 #include "engine/velmora.h"
-#include "sound/sound_service.h"
-#include "text/message_text.h"
+#include "services/sound_service.h"
+#include "services/message_text.h"
 #include "variables/text_list.h"
 #include "variables/velmora_variables.h"
 

@@ -3,10 +3,10 @@
 #include <string_view>
 
 #include "engine/velmora.h"
-#include "layers/stage_service.h"
-#include "sound/sound_service.h"
-#include "text/backlog_service.h"
-#include "text/message_text.h"
+#include "services/stage_service.h"
+#include "services/sound_service.h"
+#include "services/backlog_service.h"
+#include "services/message_text.h"
 #include "variables/velmora_variables.h"
 
 namespace velmora {

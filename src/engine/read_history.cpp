@@ -1,6 +1,6 @@
 #include "engine/read_history.h"
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 
 namespace velmora {
 namespace {

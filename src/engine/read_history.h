@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "save/serializable.h"
+#include "storage/serializable.h"
 
 namespace velmora {
 

@@ -16,7 +16,5 @@ void RegisterModeTags(CVelmora& engine);
 void RegisterSystemTags(CVelmora& engine);
 // Input (keyconfig, mouse, rclick).
 void RegisterInputTags(CVelmora& engine);
-// Lua (calllua).
-void RegisterLuaTags(CVelmora& engine);
 
 }  // namespace velmora

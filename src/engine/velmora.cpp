@@ -5,8 +5,8 @@
 #include "engine/tag_families.h"
 #include "input/velmora_input.h"
 #include "input/velmora_key_config.h"
-#include "lua/lua.h"
-#include "net/debug_service.h"
+#include "services/lua_service.h"
+#include "services/debug_service.h"
 #include "platform/process.h"
 #include "storage/clock_time.h"
 #include "storage/encoding.h"
@@ -38,7 +38,6 @@ CVelmora::CVelmora(CEngineSettings settings, CEngineServices services)
   m_variables->AddQuoteCharacter('\'');
   m_random.seed(m_services.host ? m_services.host->GetRandomSeed() : 0);
   m_current_block = std::make_shared<CScriptBlock>();
-  m_lua = std::make_shared<CLua>(*this);
   // A pack refused while the game runs (a damaged patch, a folder pack) is
   // named in the game's log as well as where it was said before.
   m_previous_pack_handler = SetPackMessageHandler([this](const TPackMessage& message) {
@@ -54,7 +53,8 @@ CVelmora::CVelmora(CEngineSettings settings, CEngineServices services)
 
 CVelmora::~CVelmora() {
   SetPackMessageHandler(std::move(m_previous_pack_handler));
-  m_lua.reset();
+  // Lua acts on the engine through the script API: it goes first.
+  m_services.lua.reset();
   m_scripts.Clear();
   if (m_services.debug) m_services.debug->SendExit();
 }
@@ -85,7 +85,6 @@ void CVelmora::RegisterTags() {
   RegisterSystemTags(*this);
   RegisterInputTags(*this);
   RegisterModeTags(*this);
-  RegisterLuaTags(*this);
 }
 
 void CVelmora::Attach(std::shared_ptr<IEngineSubsystem> subsystem) {
@@ -122,10 +121,10 @@ void CVelmora::Execute(const ScriptBlockPtr& block, bool replaying) {
     Log(3, "%s", trace.c_str());
   }
 
-  if (!replaying && prepared->GetLine() >= 0 && m_lua) {
+  if (!replaying && prepared->GetLine() >= 0 && m_services.lua) {
     int32_t verdict = 0;
-    if (m_lua->FilterTag(*prepared, verdict)) {
-      Log(1, "[Lua] TagFilter %s: %s", name.c_str(), m_lua->GetLastError().c_str());
+    if (m_services.lua->FilterTag(*prepared, verdict)) {
+      Log(1, "[Lua] TagFilter %s: %s", name.c_str(), m_services.lua->GetLastError().c_str());
     } else if (verdict != 0) {
       return;
     }
@@ -201,11 +200,11 @@ void CVelmora::WriteLog(int32_t level, std::string prefix, const char* format, v
 }
 
 void CVelmora::WriteLogLine(std::string line) {
-  if (m_lua) {
+  if (m_services.lua) {
     int32_t verdict = 0;
-    if (m_lua->FilterLog(line, verdict)) {
+    if (m_services.lua->FilterLog(line, verdict)) {
       // The failing filter has been removed, so this does not recurse.
-      Log(1, "[Lua] LogFilter: %s", m_lua->GetLastError().c_str());
+      Log(1, "[Lua] LogFilter: %s", m_services.lua->GetLastError().c_str());
     } else if (verdict != 0) {
       return;
     }
@@ -300,10 +299,10 @@ void CVelmora::InvokeMacro(const CScriptBlock& block) {
 
 bool CVelmora::RunEventHandler(const CScriptBlock& block) {
   if (block.GetName().empty()) return true;
-  if (m_lua) {
+  if (m_services.lua) {
     int32_t verdict = 0;
-    if (m_lua->FilterEvent(block.GetName(), block.GetParameters(), verdict)) {
-      Log(1, "[Lua] EventFilter %s: %s", block.GetName().c_str(), m_lua->GetLastError().c_str());
+    if (m_services.lua->FilterEvent(block.GetName(), block.GetParameters(), verdict)) {
+      Log(1, "[Lua] EventFilter %s: %s", block.GetName().c_str(), m_services.lua->GetLastError().c_str());
     } else if (verdict != 0) {
       return verdict == 2;
     }
@@ -347,11 +346,11 @@ void CVelmora::QueueLayerEvent(ScriptBlockPtr block) {
 }
 
 void CVelmora::CallHook(EHook hook, const char* what) {
-  if (m_hooks[hook].empty() || !m_lua) return;
+  if (m_hooks[hook].empty() || !m_services.lua) return;
   // The function may set a new name for its own hook while it runs.
   const std::string name = m_hooks[hook];
-  if (m_lua->CallFunction(name, nullptr)) {
-    Log(1, "[Lua] %s %s: %s", what, name.c_str(), m_lua->GetLastError().c_str());
+  if (m_services.lua->CallFunction(name, nullptr)) {
+    Log(1, "[Lua] %s %s: %s", what, name.c_str(), m_services.lua->GetLastError().c_str());
     m_hooks[hook].clear();
   }
 }

@@ -40,7 +40,6 @@ class CIni;
 class CVelmoraVariables;
 class CVelmoraInput;
 class CVelmoraKeyConfig;
-class CLua;
 
 class CVelmora final : public IEngineContext {
  public:
@@ -187,7 +186,6 @@ class CVelmora final : public IEngineContext {
   // Calls the hook's Lua function when one is set; a failing hook is logged
   // as "[Lua] <what> <name>: <error>" and cleared.
   void CallHook(EHook hook, const char* what);
-  CLua& GetLua() { return *m_lua; }
   // Writes a finished log line (no line feed) to the debug sink, through the
   // Lua log filter.
   void WriteLogLine(std::string line);
@@ -314,7 +312,6 @@ class CVelmora final : public IEngineContext {
 
   // Last, so that the Lua state closes first: scripts' references to the
   // engine object never outlive the engine.
-  std::shared_ptr<CLua> m_lua;
 };
 
 }  // namespace velmora

@@ -4,19 +4,19 @@
 #include <vector>
 
 #include "engine/velmora.h"
-#include "input/touch_service.h"
+#include "services/touch_service.h"
 #include "input/velmora_input.h"
 #include "input/velmora_key_config.h"
-#include "layers/stage_service.h"
-#include "lua/lua.h"
-#include "save/save_service.h"
+#include "services/stage_service.h"
+#include "services/lua_service.h"
+#include "services/save_service.h"
 #include "script/line_tag_file.h"
 #include "script/velmora_parser.h"
-#include "sound/sound_service.h"
+#include "services/sound_service.h"
 #include "storage/file_factory.h"
 #include "storage/ini.h"
-#include "text/backlog_service.h"
-#include "text/message_text.h"
+#include "services/backlog_service.h"
+#include "services/message_text.h"
 #include "variables/velmora_variables.h"
 
 namespace velmora {
@@ -161,8 +161,8 @@ void CVelmora::LoadScript(std::string& name) {
   // Lua sections run once, when their file is loaded, in file order.
   for (ScriptBlockPtr& block : script.blocks) {
     if (!block || block->GetName() != "lua") continue;
-    if (m_lua && m_lua->RunChunk(block->GetString(kScriptParameter))) {
-      Log(1, "%s(%d): [Lua] %s", name.c_str(), block->GetLine(), m_lua->GetLastError().c_str());
+    if (m_services.lua && m_services.lua->RunChunk(block->GetString(kScriptParameter))) {
+      Log(1, "%s(%d): [Lua] %s", name.c_str(), block->GetLine(), m_services.lua->GetLastError().c_str());
     }
     block->SetString(kScriptParameter, std::string());
   }

@@ -1,18 +1,18 @@
 // CVelmora: the frame update, the execution loop and the wait reasons.
 #include <utility>
 
-#include "animation/animation_service.h"
+#include "services/animation_service.h"
 #include "engine/velmora.h"
-#include "input/touch_service.h"
+#include "services/touch_service.h"
 #include "input/velmora_input.h"
 #include "input/velmora_key_config.h"
-#include "layers/stage_service.h"
-#include "net/debug_service.h"
-#include "net/http_service.h"
-#include "save/save_service.h"
-#include "sound/sound_service.h"
-#include "text/backlog_service.h"
-#include "text/message_text.h"
+#include "services/stage_service.h"
+#include "services/debug_service.h"
+#include "services/http_service.h"
+#include "services/save_service.h"
+#include "services/sound_service.h"
+#include "services/backlog_service.h"
+#include "services/message_text.h"
 #include "variables/velmora_variables.h"
 
 namespace velmora {

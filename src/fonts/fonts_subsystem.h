@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "engine/engine_context.h"
-#include "fonts/font_cache_service.h"
+#include "services/font_cache_service.h"
 #include "fonts/glyph_cache.h"
 
 namespace velmora {

@@ -13,7 +13,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "graphics/surface.h"
+#include "layers/surface.h"
 
 namespace velmora {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "graphics/surface.h"
+#include "layers/surface.h"
 #include "layers/layer_factory.h"
 
 namespace velmora {

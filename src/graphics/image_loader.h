@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/surface.h"
+#include "layers/surface.h"
 
 namespace velmora {
 

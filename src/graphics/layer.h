@@ -14,7 +14,7 @@
 
 #include "graphics/blend.h"
 #include "graphics/resample.h"
-#include "graphics/surface.h"
+#include "layers/surface.h"
 #include "layers/display_object.h"
 #include "layers/layer.h"
 #include "layers/layer_interaction.h"

@@ -5,7 +5,7 @@
 // headless runner's screenshots). It knows frames and windows, not layers or
 // scripts.
 
-#include "graphics/surface.h"
+#include "layers/surface.h"
 #include "platform/screen_fit.h"
 
 namespace velmora {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "graphics/screen_service.h"
-#include "graphics/surface.h"
+#include "layers/surface.h"
 #include "graphics/transition.h"
 #include "platform/screen_fit.h"
 

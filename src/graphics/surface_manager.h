@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "graphics/surface.h"
+#include "layers/surface.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 // (rule images of transitions, the side picture) and the scaling of the
 // screenshot written by savess.
 
-#include "graphics/surface.h"
+#include "layers/surface.h"
 
 namespace velmora {
 

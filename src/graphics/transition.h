@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "graphics/surface.h"
+#include "layers/surface.h"
 #include "layers/layer.h"
 
 namespace velmora {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "animation/animation_service.h"
+#include "services/animation_service.h"
 #include "animation/tween_registry.h"
 #include "animation/typed_tween.h"
 #include "engine/engine_services.h"

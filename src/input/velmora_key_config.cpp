@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "input/key_codes.h"
-#include "save/serializer.h"
+#include "storage/serializer.h"
 #include "storage/encoding.h"
 
 namespace velmora {

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "input/key_config.h"
-#include "save/serializable.h"
+#include "storage/serializable.h"
 
 namespace velmora {
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "layers/display_object.h"
-#include "graphics/surface.h"
+#include "layers/surface.h"
 #include "layers/geometry.h"
 
 namespace velmora {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string_view>
 
-#include "graphics/surface.h"
+#include "layers/surface.h"
 #include "layers/layer.h"
 
 namespace velmora {

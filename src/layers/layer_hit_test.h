@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "graphics/surface.h"
+#include "layers/surface.h"
 #include "layers/geometry.h"
 #include "layers/matrix_2d.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "layers/layer_tree.h"
-#include "layers/stage_service.h"
+#include "services/stage_service.h"
 
 namespace velmora {
 

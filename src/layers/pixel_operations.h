@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "graphics/surface.h"
+#include "layers/surface.h"
 
 namespace velmora {
 

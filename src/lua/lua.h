@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "script/script_block.h"
+#include "services/lua_service.h"
 
 struct lua_State;
 
@@ -21,25 +22,20 @@ namespace velmora {
 
 class CVelmora;
 
-class CLua {
+class CLua final : public ILuaService {
  public:
   explicit CLua(CVelmora& engine);
-  virtual ~CLua();
+  ~CLua() override;
   CLua(const CLua&) = delete;
   CLua& operator=(const CLua&) = delete;
 
-  // Runs Lua source as one chunk named after its own text.
-  bool RunChunk(std::string_view source);
-  // Calls the function at the dotted path from the global table with the
-  // engine object and, when `parameters` is given and not empty, a table of
-  // them.
-  bool CallFunction(std::string_view name, const CScriptBlock::Parameters* parameters);
-  bool FilterTag(const CScriptBlock& block, int32_t& verdict);
+  bool RunChunk(std::string_view source) override;
+  bool CallFunction(std::string_view name, const CScriptBlock::Parameters* parameters) override;
+  bool FilterTag(const CScriptBlock& block, int32_t& verdict) override;
   bool FilterEvent(std::string_view name, const CScriptBlock::Parameters& parameters,
-                   int32_t& verdict);
-  // A failing log filter is removed.
-  bool FilterLog(std::string_view text, int32_t& verdict);
-  const std::string& GetLastError() const { return m_last_error; }
+                   int32_t& verdict) override;
+  bool FilterLog(std::string_view text, int32_t& verdict) override;
+  const std::string& GetLastError() const override { return m_last_error; }
 
   // --- for the script API ------------------------------------------------
   CVelmora& GetEngine() { return m_engine; }

@@ -6,7 +6,7 @@
 
 #include "engine/velmora.h"
 #include "lua/lua_api.h"
-#include "net/debug_service.h"
+#include "services/debug_service.h"
 #include "variables/velmora_variables.h"
 
 namespace velmora {

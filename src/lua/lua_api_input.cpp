@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "engine/velmora.h"
-#include "graphics/surface_service.h"
-#include "input/touch_service.h"
+#include "services/surface_service.h"
+#include "services/touch_service.h"
 #include "input/velmora_input.h"
 #include "lua/lua_api.h"
 

@@ -4,8 +4,8 @@
 #include <map>
 
 #include "engine/velmora.h"
-#include "fonts/font_cache_service.h"
-#include "graphics/surface_service.h"
+#include "services/font_cache_service.h"
+#include "services/surface_service.h"
 #include "lua/lua_api.h"
 #include "platform/clipboard.h"
 #include "platform/process.h"

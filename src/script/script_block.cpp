@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 #include "storage/encoding.h"
 
 namespace velmora {

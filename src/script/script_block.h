@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "save/serializable.h"
+#include "storage/serializable.h"
 #include "script/label_table.h"
 #include "script/parameter_map.h"
 #include "storage/memory_arena.h"

@@ -1,6 +1,6 @@
 #include "sound/sound_subsystem.h"
 
-#include "animation/animation_service.h"
+#include "services/animation_service.h"
 #include "engine/engine_services.h"
 #include "platform/audio_device.h"
 #include "sound/audio_mixer.h"

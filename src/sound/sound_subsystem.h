@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/engine_context.h"
-#include "sound/sound_service.h"
+#include "services/sound_service.h"
 
 namespace velmora {
 

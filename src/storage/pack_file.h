@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 #include "storage/file.h"
 #include "storage/pack_format.h"
 

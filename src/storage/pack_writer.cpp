@@ -6,7 +6,7 @@
 #include <memory>
 #include <limits>
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 #include "storage/encoding.h"
 #include "storage/file_system.h"
 #include "storage/pack_file.h"

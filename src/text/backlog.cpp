@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 #include "text/linkable_text_layer.h"
 
 namespace velmora {

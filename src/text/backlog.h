@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "layers/display_object.h"
-#include "save/serializable.h"
+#include "storage/serializable.h"
 #include "text/backlog_pages.h"
-#include "text/backlog_service.h"
+#include "services/backlog_service.h"
 #include "text/text_tween.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "text/backlog_page.h"
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 
 namespace velmora {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "layers/display_object.h"
-#include "save/serializable.h"
+#include "storage/serializable.h"
 #include "script/script_block.h"
 
 namespace velmora {

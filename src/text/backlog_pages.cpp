@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 
 namespace velmora {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "save/serializable.h"
+#include "storage/serializable.h"
 #include "script/script_block.h"
 #include "text/backlog_page.h"
 #include "text/font_property.h"

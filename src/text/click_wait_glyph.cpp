@@ -4,7 +4,7 @@
 
 #include "layers/layer_tree.h"
 #include "layers/velmora_layer.h"
-#include "save/serializer.h"
+#include "storage/serializer.h"
 #include "text/text_layer.h"
 
 namespace velmora {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "save/serializable.h"
+#include "storage/serializable.h"
 #include "text/glyph_info.h"
 
 namespace velmora {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 #include "script/script_block.h"
 #include "storage/encoding.h"
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "save/serializable.h"
+#include "storage/serializable.h"
 #include "script/parameter_map.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "text/glyph_info.h"
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 #include "script/script_block.h"
 
 namespace velmora {

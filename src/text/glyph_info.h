@@ -11,7 +11,7 @@
 #include <string>
 
 #include "layers/geometry.h"
-#include "save/serializable.h"
+#include "storage/serializable.h"
 
 namespace velmora {
 

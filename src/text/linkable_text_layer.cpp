@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "animation/animation_service.h"
+#include "services/animation_service.h"
 #include "animation/tween_registry.h"
 #include "animation/typed_tween.h"
 #include "fonts/font_renderer.h"

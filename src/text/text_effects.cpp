@@ -2,7 +2,7 @@
 // the program's tween registry.
 #include <algorithm>
 
-#include "animation/animation_service.h"
+#include "services/animation_service.h"
 #include "animation/tween_registry.h"
 #include "animation/typed_tween.h"
 #include "text/text_layer.h"

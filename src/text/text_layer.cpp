@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "animation/animation_service.h"
+#include "services/animation_service.h"
 #include "animation/tween_registry.h"
 #include "fonts/font_renderer.h"
 #include "layers/layer_factory.h"

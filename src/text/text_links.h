@@ -15,7 +15,7 @@
 
 #include "engine/engine_context.h"
 #include "text/backlog.h"
-#include "text/backlog_service.h"
+#include "services/backlog_service.h"
 #include "text/click_wait_glyph.h"
 #include "text/linkable_text_layer.h"
 #include "text/text_subsystem.h"

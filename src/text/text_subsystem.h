@@ -13,7 +13,7 @@
 
 #include "engine/engine_context.h"
 #include "text/message_layers.h"
-#include "text/message_text.h"
+#include "services/message_text.h"
 #include "text/text_tags.h"
 
 namespace velmora {

@@ -3,13 +3,13 @@
 // while the facade is absent or answers "not available".
 #include <algorithm>
 
-#include "fonts/font_cache_service.h"
-#include "layers/stage_service.h"
+#include "services/font_cache_service.h"
+#include "services/stage_service.h"
 #include "script/script_block.h"
-#include "sound/sound_service.h"
+#include "services/sound_service.h"
 #include "storage/encoding.h"
-#include "text/backlog_service.h"
-#include "text/message_text.h"
+#include "services/backlog_service.h"
+#include "services/message_text.h"
 #include "variables/var_tag.h"
 #include "variables/var_tag_host.h"
 #include "variables/velmora_variables.h"

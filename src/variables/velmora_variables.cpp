@@ -1,6 +1,6 @@
 #include "variables/velmora_variables.h"
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 
 namespace velmora {
 

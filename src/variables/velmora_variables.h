@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "save/serializable.h"
+#include "storage/serializable.h"
 #include "variables/compute.h"
 
 namespace velmora {

@@ -4,7 +4,7 @@
 
 #include "engine/read_history.h"
 #include "engine_fixture.h"
-#include "save/serializer.h"
+#include "storage/serializer.h"
 
 namespace velmora {
 namespace {

@@ -15,6 +15,7 @@
 #include "engine/engine_host.h"
 #include "engine/velmora.h"
 #include "input/input_device.h"
+#include "lua/lua_subsystem.h"
 #include "platform/native_modules.h"
 #include "storage/file_factory.h"
 #include "storage/pack_archive.h"
@@ -90,6 +91,8 @@ class EngineTest : public ::testing::Test {
     services.host = m_host;
     services.input_device = m_device;
     m_engine = std::make_unique<CVelmora>(settings, services);
+    m_lua = std::make_shared<CLuaSubsystem>();
+    m_engine->Attach(m_lua);
     for (const auto& subsystem : m_subsystems) m_engine->Attach(subsystem);
     m_engine->Boot(false);
   }
@@ -137,6 +140,8 @@ class EngineTest : public ::testing::Test {
   bool m_utf8 = true;
   // Attached by Start before the engine boots.
   std::vector<std::shared_ptr<IEngineSubsystem>> m_subsystems;
+  // The game's Lua, attached first as in the program.
+  std::shared_ptr<CLuaSubsystem> m_lua;
   std::unique_ptr<CVelmora> m_engine;
   int64_t m_frame = 0;
 };

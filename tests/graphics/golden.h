@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "graphics/png.h"
-#include "graphics/surface.h"
+#include "layers/surface.h"
 
 namespace velmora {
 

@@ -9,7 +9,7 @@
 #include "graphics/display_subsystem.h"
 #include "input/key_codes.h"
 #include "input/velmora_input.h"
-#include "layers/stage_service.h"
+#include "services/stage_service.h"
 
 namespace velmora {
 namespace {

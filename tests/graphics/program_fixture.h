@@ -20,7 +20,7 @@
 
 #include "golden.h"
 #include "graphics/png.h"
-#include "graphics/surface.h"
+#include "layers/surface.h"
 #include "storage/encoding.h"
 
 namespace velmora {

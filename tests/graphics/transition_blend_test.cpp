@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "graphics/blend.h"
-#include "graphics/surface.h"
+#include "layers/surface.h"
 
 namespace velmora {
 namespace {

@@ -9,7 +9,7 @@
 #include "input/right_click_settings.h"
 #include "input/velmora_input.h"
 #include "input/velmora_key_config.h"
-#include "save/serializer.h"
+#include "storage/serializer.h"
 
 namespace velmora {
 namespace {

@@ -10,7 +10,7 @@
 #include "../engine/engine_fixture.h"
 #include "fake_layers.h"
 #include "layers/layers_subsystem.h"
-#include "layers/stage_service.h"
+#include "services/stage_service.h"
 
 namespace velmora {
 namespace {

@@ -18,7 +18,7 @@ class LuaTest : public EngineTest {
   // Runs Lua source in the engine's state, with the engine object in the
   // global E; fails the test on a Lua error.
   void Run(const std::string& source) {
-    CLua& lua = m_engine->GetLua();
+    CLua& lua = *m_lua->GetLua();
     lua.PushEngineObject();
     lua_setglobal(lua.GetState(), "E");
     EXPECT_FALSE(lua.RunChunk(source)) << lua.GetLastError();
@@ -26,7 +26,7 @@ class LuaTest : public EngineTest {
   // The value of a Lua expression as tostring gives it.
   std::string Eval(const std::string& expression) {
     Run("__result = tostring(" + expression + ")");
-    lua_State* L = m_engine->GetLua().GetState();
+    lua_State* L = m_lua->GetLua()->GetState();
     lua_getglobal(L, "__result");
     std::string value = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "";
     lua_pop(L, 1);

@@ -89,7 +89,7 @@ TEST_F(LuaTest, CallluaReportsALuaErrorWithItsText) {
 TEST_F(LuaTest, FunctionsGetTheEngineObjectFirst) {
   Start(std::string(kPrinter) +
         "[lua]function f(e, t) p(e, tostring(e) .. ' ' .. type(t)) end[/lua]");
-  m_engine->GetLua().CallFunction("f", nullptr);
+  m_lua->GetLua()->CallFunction("f", nullptr);
   RunFrames(1);
   EXPECT_THAT(Printed(), ElementsAre("CLua nil"));
 }
@@ -187,10 +187,10 @@ TEST_F(LuaTest, EventFilterSeesTheEventAndCanDropIt) {
 TEST_F(LuaTest, ArgumentErrorsAreSilentWhileDebugModeIsOff) {
   Start("[lua]function f(e) e:var(1) end[/lua]");
   m_engine->SetDebugMode(0);
-  m_engine->GetLua().CallFunction("f", nullptr);
+  m_lua->GetLua()->CallFunction("f", nullptr);
   EXPECT_TRUE(m_host->lines.empty());
   m_engine->SetDebugMode(1);
-  m_engine->GetLua().CallFunction("f", nullptr);
+  m_lua->GetLua()->CallFunction("f", nullptr);
   EXPECT_TRUE(Logged("Lua: varの引数が不正です"));
 }
 

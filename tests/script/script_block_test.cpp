@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 #include "storage/encoding.h"
 
 namespace velmora {

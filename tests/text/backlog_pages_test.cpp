@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 
 namespace velmora {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "link_fixture.h"
-#include "save/serializer.h"
+#include "storage/serializer.h"
 
 namespace velmora {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "layers/layer_tree.h"
 #include "layers/velmora_layer.h"
-#include "save/serializer.h"
+#include "storage/serializer.h"
 #include "link_fixture.h"
 
 namespace velmora {

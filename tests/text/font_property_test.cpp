@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 #include "storage/memory.h"
 #include "storage/encoding.h"
 #include "variables/text_list.h"

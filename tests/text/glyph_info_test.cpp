@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 #include "script/script_block.h"
 
 namespace velmora {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "animation/animation_service.h"
+#include "services/animation_service.h"
 #include "animation/tween_registry.h"
 #include "box_font.h"
 #include "fonts/font_renderer.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "fonts/font_cache_service.h"
-#include "layers/stage_service.h"
-#include "sound/sound_service.h"
-#include "text/backlog_service.h"
-#include "text/message_text.h"
+#include "services/font_cache_service.h"
+#include "services/stage_service.h"
+#include "services/sound_service.h"
+#include "services/backlog_service.h"
+#include "services/message_text.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "save/serializer.h"
+#include "storage/serializer.h"
 #include "variables/velmora_variables.h"
 
 namespace velmora {

@@ -7,7 +7,7 @@
 
 #include "canvas.h"
 #include "graphics/png.h"
-#include "graphics/surface.h"
+#include "layers/surface.h"
 
 namespace velmora::demo {
 namespace {

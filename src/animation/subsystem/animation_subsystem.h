@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "animation/animation_service.h"
+#include "services/animation_service.h"
 #include "animation/tween_registry.h"
 #include "engine/engine_context.h"
 

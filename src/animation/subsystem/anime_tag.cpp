@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/surface.h"
+#include "layers/surface.h"
 #include "layers/animation_layer.h"
 #include "layers/layer_properties.h"
 

@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "save/serializable.h"
+#include "storage/serializable.h"
 #include "storage/binary_stream.h"
 
 namespace velmora {

@@ -1,4 +1,4 @@
-#include "save/save_container.h"
+#include "storage/save_container.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "save/serializer.h"
+#include "storage/serializer.h"
 
 #include <gtest/gtest.h>
 
