@@ -163,7 +163,7 @@ TEST_F(LayerTagsTest, LypropReadsValuesWithoutDigitsAsZero) {
       "[lyc id=c width=2 height=2 color=FFFFFF]\n"
       "[lyprop id=a left=5]\n"
       "[lyprop id=a left=abc top=50]\n"
-      "[var name=f.x data=\"''\"]\n"
+      "[var name=f.x data=\"\"]\n"
       "[lyprop id=b left=\"$f.x\" top=3]\n"
       "[lyprop id=c colormultiply=zz alpha=128]\n");
   struct Case {
