@@ -56,6 +56,22 @@ class LayerTagsTest : public EngineTest {
     for (const CScriptBlock& tag : Tree().GetHistory().Get(path)) out.push_back(tag.GetName());
     return out;
   }
+  // What loading a save does with the records: an empty tree rebuilt by
+  // replaying every recorded lyc and lyprop, path after path.
+  void RebuildFromHistory() {
+    const CLayerHistory::Map records = Tree().GetHistory().GetAll();
+    const VelmoraLayerPtr& root = Tree().GetRoot();
+    std::vector<std::string> names;
+    for (const auto& [name, child] : root->GetEditChildren()) names.push_back(name);
+    for (const std::string& name : names) root->SetChild(name, nullptr);
+    CLayerTags& tags = *m_layers->GetTags();
+    for (const auto& [path, list] : records) {
+      for (const CScriptBlock& tag : list) {
+        if (tag.GetName() == "lyc") tags.Create(tag, true);
+        if (tag.GetName() == "lyprop") tags.Properties(tag, true);
+      }
+    }
+  }
   std::shared_ptr<CFakeFactory> m_factory = std::make_shared<CFakeFactory>();
   std::shared_ptr<CFakeImages> m_images = std::make_shared<CFakeImages>();
   std::shared_ptr<CLayersSubsystem> m_layers =
@@ -247,6 +263,12 @@ TEST_F(LayerTagsTest, LyrenameOntoItsParentKeepsTheMovedRecords) {
     EXPECT_TRUE(Tree().GetHistory().Get(gone).empty()) << gone;
     EXPECT_EQ(Tree().GetHistory().GetAll().count(gone), 0u) << gone;
   }
+  RebuildFromHistory();
+  a = Find("a");
+  ASSERT_NE(a, nullptr) << "the layer comes back from the records";
+  EXPECT_EQ(a->AsLayerSet()->GetKind(), kLayerPicture);
+  EXPECT_EQ(a->AsLayerSet()->GetEditProperties()->GetLeft(), 7);
+  EXPECT_EQ(Find("a.c"), nullptr);
 }
 
 // A path through a picture layer stores nothing in the tree, so lyc refuses
@@ -260,6 +282,9 @@ TEST_F(LayerTagsTest, LycThroughAPictureIsRefusedAndNotRecorded) {
   EXPECT_TRUE(Logged("レイヤーのパス「pic.x.y」の途中にコンテナではないレイヤーがあります。"));
   EXPECT_EQ(Find("pic"), nullptr);
   EXPECT_TRUE(Tree().GetHistory().GetAll().empty()) << "nothing is left to replay";
+  RebuildFromHistory();
+  EXPECT_EQ(Find("pic"), nullptr);
+  EXPECT_EQ(Find("pic.x"), nullptr);
 }
 
 TEST_F(LayerTagsTest, LydelRemovesSubtreesAndTheirHistory) {
