@@ -38,7 +38,8 @@ void OnError(j_common_ptr info) {
   const int code = info->err->msg_code;
   if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) {
     std::snprintf(error->message, sizeof error->message,
-                  "JPEG: decoding needs more than %ld MB of working memory", kMaxDecoderMemory >> 20);
+                  "JPEG: decoding needs more than %ld MB of working memory",
+                  kMaxDecoderMemory >> 20);
     std::longjmp(error->jump, 1);
   }
   char text[JMSG_LENGTH_MAX] = {};
