@@ -4,6 +4,8 @@
 
 #include "graphics/jpg.h"
 
+#include "graphics/surface.h"
+
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstddef>
 #include <cstdio>
@@ -19,6 +21,12 @@ namespace velmora {
 
 namespace {
 
+// The decoder's own working memory, beside the surface it fills. Baseline
+// files need a few rows; progressive ones keep every coefficient of the
+// image (2 bytes a sample), so a file of a few hundred kilobytes could ask
+// for hundreds of megabytes. A quarter of the largest surface's bytes.
+constexpr long kMaxDecoderMemory = static_cast<long>(kMaxSurfacePixels);
+
 struct CJpegError {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
@@ -27,6 +35,13 @@ struct CJpegError {
 
 void OnError(j_common_ptr info) {
   auto* error = reinterpret_cast<CJpegError*>(info->err);
+  const int code = info->err->msg_code;
+  if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) {
+    std::snprintf(error->message, sizeof error->message,
+                  "JPEG: decoding needs more than %ld MB of working memory",
+                  kMaxDecoderMemory >> 20);
+    std::longjmp(error->jump, 1);
+  }
   char text[JMSG_LENGTH_MAX] = {};
   (*info->err->format_message)(info, text);
   std::snprintf(error->message, sizeof error->message, "JPEG: %s", text);
@@ -45,6 +60,8 @@ bool DecodeInto(jpeg_decompress_struct& jpeg, CJpegError& error, const uint8_t* 
                 size_t size, ISurface& surface, const ISurface* alpha) {
   if (setjmp(error.jump)) return true;
   jpeg_create_decompress(&jpeg);
+  // Beyond it libjpeg stops with "no backing store" instead of allocating.
+  jpeg.mem->max_memory_to_use = kMaxDecoderMemory;
   jpeg_mem_src(&jpeg, data, static_cast<unsigned long>(size));
   jpeg_read_header(&jpeg, TRUE);
   int32_t format;
@@ -65,12 +82,18 @@ bool DecodeInto(jpeg_decompress_struct& jpeg, CJpegError& error, const uint8_t* 
     std::snprintf(error.message, sizeof error.message, "JPEG: alpha image of another size");
     return true;
   }
-  if (width > 0x7FFFFFFF || height > 0x7FFFFFFF ||
-      surface.Create(static_cast<int32_t>(width), static_cast<int32_t>(height), format, 0)) {
+  if (width * height > kMaxSurfacePixels) {
     std::snprintf(error.message, sizeof error.message, "JPEG: image too large");
     return true;
   }
+  // The decoder's buffers come first (a progressive file is read whole
+  // here), so a file beyond the memory limit is refused before the surface
+  // is allocated.
   jpeg_start_decompress(&jpeg);
+  if (surface.Create(static_cast<int32_t>(width), static_cast<int32_t>(height), format, 0)) {
+    std::snprintf(error.message, sizeof error.message, "JPEG: image too large");
+    return true;
+  }
   surface.Lock();
   while (jpeg.output_scanline < jpeg.output_height) {
     JSAMPROW rows[4];

@@ -3,7 +3,9 @@
 // format-1 surface, a one-component image a format-0 surface. Decode also
 // takes an optional second, greyscale JPEG of the same size whose samples
 // become the alpha bytes of a format-2 surface (the colour and alpha pair of
-// the frame-based video format).
+// the frame-based video format). The decoder's working memory is limited
+// (progressive files keep the whole image's coefficients): a file that
+// needs more is refused before its surface is allocated.
 
 #include "graphics/image_loader.h"
 

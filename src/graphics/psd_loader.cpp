@@ -311,8 +311,13 @@ bool CPsdLoader::LoadLayers(const uint8_t* data, size_t size, int32_t& width, in
   const int32_t count = std::abs(static_cast<int16_t>(in.U16()));
   if (in.Failed()) return LoadFailed(error, "PSD: file is truncated");
   std::vector<CRecord> records(static_cast<size_t>(count));
+  // Each layer is held to the surface cap, and so are all of them together:
+  // layers without channel data cost the file nothing but are allocated.
+  int64_t pixels = 0;
   for (CRecord& record : records) {
     if (const char* why = ReadRecord(in, record)) return LoadFailed(error, why);
+    pixels += int64_t{record.width} * record.height;
+    if (pixels > kMaxSurfacePixels) return LoadFailed(error, "PSD: layers too large in total");
   }
   for (CRecord& record : records) {
     if (const char* why = ReadLayerPixels(in, record)) return LoadFailed(error, why);

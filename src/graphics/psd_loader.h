@@ -30,7 +30,8 @@ class CPsdLoader final : public IImageLoader {
   bool Load(ISurface& surface, CFile& file, std::string* error) override;
   bool Decode(ISurface& surface, const uint8_t* data, size_t size, std::string* error) override;
 
-  // Reads the document size and the layers. True on failure.
+  // Reads the document size and the layers. True on failure, also when the
+  // layers together hold more pixels than one surface may.
   static bool LoadLayers(const uint8_t* data, size_t size, int32_t& width, int32_t& height,
                          std::vector<CPsdLayer>& layers, std::string* error);
   static bool LoadLayers(CFile& file, int32_t& width, int32_t& height,

@@ -42,12 +42,25 @@ void CLayerHistory::Remove(const std::string& path, std::string_view name,
 }
 
 void CLayerHistory::Move(const std::string& from, const std::string& to) {
-  auto found = m_tags.find(from);
-  if (found == m_tags.end()) return;
+  if (m_tags.find(from) == m_tags.end()) return;
+  Put(to, Take(from));
+}
+
+CLayerHistory::TagList CLayerHistory::Take(const std::string& path) {
+  auto found = m_tags.find(path);
+  if (found == m_tags.end()) return {};
   TagList list = std::move(found->second);
   m_tags.erase(found);
-  for (CScriptBlock& tag : list) tag.SetString("id", to);
-  m_tags[to] = std::move(list);
+  return list;
+}
+
+void CLayerHistory::Put(const std::string& path, TagList list) {
+  if (list.empty()) {
+    m_tags.erase(path);
+    return;
+  }
+  for (CScriptBlock& tag : list) tag.SetString("id", path);
+  m_tags[path] = std::move(list);
 }
 
 const CLayerHistory::TagList& CLayerHistory::Get(const std::string& path) const {

@@ -34,6 +34,11 @@ class CLayerHistory {
   // Moves the list of `from` to `to` (replacing it), rewriting each tag's
   // "id" to `to`.
   void Move(const std::string& from, const std::string& to);
+  // Removes the list of `path` and hands it over (empty when there is none).
+  TagList Take(const std::string& path);
+  // Stores `list` as the list of `path` (replacing it), rewriting each tag's
+  // "id" to `path`; an empty list leaves no entry.
+  void Put(const std::string& path, TagList list);
   void Clear() { m_tags.clear(); }
 
   // The list of `path`; empty when there is none.

@@ -16,6 +16,12 @@ bool ParseLayerNumber(std::string_view text, float& value) {
   return true;
 }
 
+float ReadLayerNumber(std::string_view text) {
+  float value = 0;
+  ParseLayerNumber(text, value);
+  return value;
+}
+
 bool ParseHex(std::string_view text, uint32_t& value) {
   const std::string copy(text);
   char* end = nullptr;
@@ -72,7 +78,7 @@ bool IsNumberProperty(std::string_view name) {
 }
 
 std::string NotANumber(std::string_view name, std::string_view value) {
-  return std::string(name) + "の値「" + std::string(value) + "」は数値ではありません。";
+  return std::string(name) + "の値「" + std::string(value) + "」は数値ではありません。0 とします。";
 }
 
 }  // namespace
@@ -102,7 +108,9 @@ std::string CheckLayerProperties(const CParameterMap& parameters) {
 void ApplyLayerProperties(const CParameterMap& parameters, IDisplayObject& object) {
   auto number = [&](std::string_view name, float& out) {
     auto found = parameters.find(name);
-    return found != parameters.end() && ParseLayerNumber(found->second, out);
+    if (found == parameters.end()) return false;
+    out = ReadLayerNumber(found->second);
+    return true;
   };
   auto text = [&](std::string_view name) -> const std::string* {
     auto found = parameters.find(name);
@@ -121,10 +129,9 @@ void ApplyLayerProperties(const CParameterMap& parameters, IDisplayObject& objec
   if (const std::string* t = text("reversey")) object.SetReverseY(ParseLayerFlag(*t));
   if (const std::string* t = text("clip")) {
     const auto parts = SplitCommas(*t);
-    float r[4] = {0, 0, 0, 0};
-    if (parts.size() == 4 && ParseLayerNumber(parts[0], r[0]) && ParseLayerNumber(parts[1], r[1]) &&
-        ParseLayerNumber(parts[2], r[2]) && ParseLayerNumber(parts[3], r[3])) {
-      object.SetClip(TRectF(r[0], r[1], r[2], r[3]));
+    if (parts.size() == 4) {
+      object.SetClip(TRectF(ReadLayerNumber(parts[0]), ReadLayerNumber(parts[1]),
+                            ReadLayerNumber(parts[2]), ReadLayerNumber(parts[3])));
     }
   }
   if (const std::string* t = text("layermode")) {
@@ -135,7 +142,8 @@ void ApplyLayerProperties(const CParameterMap& parameters, IDisplayObject& objec
   if (const std::string* t = text("grayscale")) object.SetGrayscale(ParseLayerFlag(*t));
   if (const std::string* t = text("colormultiply")) {
     uint32_t color = 0;
-    if (ParseHex(*t, color)) object.SetColorMultiply(color);
+    ParseHex(*t, color);
+    object.SetColorMultiply(color);
   }
   if (const std::string* t = text("visible")) object.SetVisible(ParseLayerFlag(*t));
 }

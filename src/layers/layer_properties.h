@@ -24,6 +24,9 @@ inline constexpr std::string_view kLayerPropertyNames[] = {
 // numeric prefix, "12px" is 12). False when no digit converts or the value
 // is not finite; `value` is then left unchanged.
 bool ParseLayerNumber(std::string_view text, float& value);
+// The same reading as scripts get it: 0 when no digit converts (or the value
+// is not finite), so one bad value never stops the rest of a tag.
+float ReadLayerNumber(std::string_view text);
 // Base-16 reading with an optional "0x"; false when no digit converts.
 bool ParseHex(std::string_view text, uint32_t& value);
 // A flag: any text other than "0" is true.
@@ -37,14 +40,14 @@ std::vector<std::string_view> SplitCommas(std::string_view text);
 // "normal", "add", "screen", "multiply" as layer modes; -1 for other text.
 int32_t ParseLayerMode(std::string_view text);
 
-// An error text when a property value present in `parameters` cannot be
-// read (a number without digits, a colour without hexadecimal digits);
-// empty when every present value can be applied.
+// A warning text when a property value present in `parameters` has no
+// digits to read (it is then applied as 0); empty when every present value
+// reads as written.
 std::string CheckLayerProperties(const CParameterMap& parameters);
 // Applies every property present, in table order, to `object`: numbers as
-// floats, alpha / 255, scales / 100, clip "x,y,w,h" (any other number of
-// parts is ignored), layer mode names (other text is ignored), colour
-// multiply in base 16, flags.
+// floats (0 without digits), alpha / 255, scales / 100, clip "x,y,w,h" (any
+// other number of parts is ignored), layer mode names (other text is
+// ignored), colour multiply in base 16 (0 without digits), flags.
 void ApplyLayerProperties(const CParameterMap& parameters, IDisplayObject& object);
 
 }  // namespace velmora

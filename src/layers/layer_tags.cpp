@@ -16,7 +16,7 @@ constexpr const char* kNoRenderer = "レイヤーを作る描画機能があり�
 constexpr const char* kBadSize = "レイヤーの大きさ（%s×%s）が不正です。";
 constexpr const char* kRootNotDeletable = "ルートレイヤーは削除できません。";
 constexpr const char* kIntoItself = "レイヤー「%s」を自分の下の「%s」へ移すことはできません。";
-constexpr const char* kBadTarget = "移動先「%s」の途中にコンテナではないレイヤーがあります。";
+constexpr const char* kBadTarget = "レイヤーのパス「%s」の途中にコンテナではないレイヤーがあります。";
 constexpr const char* kBadFileName = "保存するファイル名「%s」が不正です。";
 constexpr const char* kEncodeFailed = "画像を PNG にできませんでした。";
 
@@ -64,6 +64,12 @@ void CLayerTags::Create(const CScriptBlock& block, bool replaying) {
   const std::string& id = block.GetString("id");
   if (!IsValidLayerPath(id)) {
     m_engine.ReportTagError(1, block, kBadPath, id.c_str());
+    return;
+  }
+  // The tree would not take the layer, and a record of it would make one on
+  // load that the player never had.
+  if (!CanStoreAt(*m_tree.GetRoot(), id)) {
+    m_engine.ReportTagError(1, block, kBadTarget, id.c_str());
     return;
   }
   ILayerFactory* factory = m_tree.GetFactory().get();
@@ -156,30 +162,32 @@ void CLayerTags::Rename(const CScriptBlock& block, bool replaying) {
   CVelmoraLayer::LayerMap moved;
   root->CollectLayers(id, moved, std::string());
   moved.emplace(id, layer);
-  if (!replaying && root->FindChild(to)) {
-    // The layer now at `to` is replaced: its records go.
-    CVelmoraLayer::LayerMap replaced;
+  CVelmoraLayer::LayerMap replaced;
+  if (root->FindChild(to)) {
     root->CollectLayers(to, replaced, std::string());
-    m_tree.GetHistory().Erase(to);
-    for (const auto& [path, old] : replaced) m_tree.GetHistory().Erase(path);
+    replaced.emplace(to, nullptr);
   }
   root->SetChild(id, nullptr);
   root->SetChild(to, layer);
   if (replaying) return;
+  // The moved records are taken out first: the replaced layer may be the
+  // moved one's own parent (a.b onto a), whose records include them.
+  std::vector<std::pair<std::string, CLayerHistory::TagList>> lists;
   for (const auto& [path, moved_layer] : moved) {
     const std::string target = to + path.substr(id.size());
-    m_tree.GetHistory().Move(path, target);
+    lists.emplace_back(target, m_tree.GetHistory().Take(path));
     if (m_tree.GetTopLayer(path)) m_tree.RenameTopLayer(path, target);
   }
+  for (const auto& [path, old] : replaced) m_tree.GetHistory().Erase(path);
+  for (auto& [target, list] : lists) m_tree.GetHistory().Put(target, std::move(list));
 }
 
 void CLayerTags::Properties(const CScriptBlock& block, bool replaying) {
   const std::string& id = block.GetString("id");
-  const std::string error = CheckLayerProperties(block.GetParameters());
-  if (!error.empty()) {
-    m_engine.ReportTagErrorText(1, block, error);
-    return;
-  }
+  // A value without digits reads as 0, as everywhere in scripts; the tag
+  // still applies (and is recorded) with the rest of its values.
+  const std::string warning = CheckLayerProperties(block.GetParameters());
+  if (!warning.empty()) m_engine.ReportTagErrorText(2, block, warning);
   LayerPtr layer = m_tree.Find(id);
   if (!layer) {
     DisplayObjectPtr top =
@@ -206,9 +214,8 @@ void CLayerTags::Properties(const CScriptBlock& block, bool replaying) {
   if (block.Has("dragarea")) {
     const auto parts = SplitCommas(block.GetString("dragarea"));
     if (parts.size() == 4) {
-      float v[4] = {0, 0, 0, 0};
-      for (size_t i = 0; i < 4; ++i) ParseLayerNumber(parts[i], v[i]);
-      layer->SetDragArea(TRectF::FromCorners(v[0], v[1], v[2], v[3]));
+      layer->SetDragArea(TRectF::FromCorners(ReadLayerNumber(parts[0]), ReadLayerNumber(parts[1]),
+                                             ReadLayerNumber(parts[2]), ReadLayerNumber(parts[3])));
     }
   }
   CLayerSet* set = layer->AsLayerSet();

@@ -95,16 +95,27 @@ void CVelmoraLayer::SetDragLock(bool on) {
     return;
   }
   if (m_kind != kLayerPicture) return;
-  for (int i = 0; i < 2; ++i) {
-    if (!m_contents[i] || (i == 1 && m_contents[1] == m_contents[0])) continue;
-    if (on && m_contents[i]->GetDraggable()) {
-      m_contents[i]->SetDraggable(false);
-      m_drag_locked[static_cast<size_t>(i)] = true;
-    } else if (!on && m_drag_locked[static_cast<size_t>(i)]) {
-      m_contents[i]->SetDraggable(true);
-      m_drag_locked[static_cast<size_t>(i)] = false;
-    }
+  // Remembered for the layer, not per page: a back page made or committed
+  // while the lock is on is released with the rest.
+  if (on && !m_drag_locked) {
+    bool draggable = false;
+    for (const LayerPtr& page : m_contents) draggable = draggable || (page && page->GetDraggable());
+    if (!draggable) return;
+    CLayerSet::SetDraggable(false);
+    m_drag_locked = true;
+  } else if (!on && m_drag_locked) {
+    m_drag_locked = false;
+    CLayerSet::SetDraggable(true);
   }
+}
+
+void CVelmoraLayer::SetDraggable(bool on) {
+  // While locked, the value is what the release restores; dragging stays off.
+  if (m_drag_locked) {
+    m_drag_locked = on;
+    on = false;
+  }
+  CLayerSet::SetDraggable(on);
 }
 
 std::string CVelmoraLayer::EditPixels(const CParameterMap& parameters) {

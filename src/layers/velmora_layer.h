@@ -54,8 +54,7 @@ class CVelmoraLayer : public CLayerSet {
   bool GetDirect() const { return m_direct; }
 
   // Makes the back page and applies the layer properties present in
-  // `parameters` to it, in table order. The values must have passed
-  // CheckLayerProperties.
+  // `parameters` to it, in table order.
   void ApplyProperties(const CParameterMap& parameters);
 
   void AddTween(int32_t id) { m_tweens.insert(id); }
@@ -66,8 +65,11 @@ class CVelmoraLayer : public CLayerSet {
   void FinishTweens(const TweenAction& finish);
 
   // Kind 0: passed to every child of the edit map; kind 2: switches
-  // dragging off on the pages where it was on (and back on later).
+  // dragging off on its pages when it was on (and back on later).
   void SetDragLock(bool on);
+  // While the drag lock holds the layer, only remembers the value for the
+  // release.
+  void SetDraggable(bool on) override;
 
   // Runs the pixel operation of `parameters` on the displayed page's
   // image(s); returns an empty text or the error message.
@@ -81,7 +83,7 @@ class CVelmoraLayer : public CLayerSet {
   std::shared_ptr<ILayerVideo> m_video;
   bool m_direct = false;
   std::set<int32_t> m_tweens;
-  std::array<bool, 2> m_drag_locked{false, false};
+  bool m_drag_locked = false;
 };
 
 using VelmoraLayerPtr = std::shared_ptr<CVelmoraLayer>;

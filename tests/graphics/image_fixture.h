@@ -84,9 +84,11 @@ inline std::vector<uint8_t> EncodePng(const CPngPicture& picture) {
   return out;
 }
 
-// A baseline JPEG of `components` (1 or 3) interleaved samples per pixel.
+// A baseline (or progressive) JPEG of `components` (1 or 3) interleaved
+// samples per pixel.
 inline std::vector<uint8_t> EncodeJpeg(int width, int height, int components,
-                                       const std::vector<uint8_t>& samples, int quality = 100) {
+                                       const std::vector<uint8_t>& samples, int quality = 100,
+                                       bool progressive = false) {
   jpeg_compress_struct jpeg{};
   jpeg_error_mgr error{};
   jpeg.err = jpeg_std_error(&error);
@@ -100,6 +102,7 @@ inline std::vector<uint8_t> EncodeJpeg(int width, int height, int components,
   jpeg.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&jpeg);
   jpeg_set_quality(&jpeg, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&jpeg);
   jpeg_start_compress(&jpeg, TRUE);
   while (jpeg.next_scanline < jpeg.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(samples.data() + jpeg.next_scanline * width * components);

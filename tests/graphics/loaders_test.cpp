@@ -85,6 +85,32 @@ TEST(JpgTest, BadInputFails) {
   }
 }
 
+// A progressive file keeps every coefficient while it is decoded (2 bytes a
+// sample), however small the file: one that needs more than the decoder's
+// memory limit is refused before its surface is allocated.
+TEST(JpgTest, ProgressiveFilesAreHeldToTheDecoderMemoryLimit) {
+  const auto small = EncodeJpeg(64, 48, 3, Solid(64, 48, {200, 100, 50}), 90, true);
+  CSurface surface;
+  std::string error;
+  ASSERT_FALSE(CJpg().Decode(surface, small.data(), small.size(), &error)) << error;
+  EXPECT_EQ(surface.GetWidth(), 64);
+  ExpectNear(surface.GetPixel(63, 47), 0xFFC86432, 3);
+
+  // The frame header claims 8000 x 8000 (192 MB of coefficients at 4:2:0),
+  // still within the surface's pixel cap; the scans stay those of 64 x 48.
+  auto large = small;
+  size_t frame = 0;
+  while (frame + 9 < large.size() && !(large[frame] == 0xFF && large[frame + 1] == 0xC2)) ++frame;
+  ASSERT_LT(frame + 9, large.size()) << "no progressive frame header";
+  large[frame + 5] = large[frame + 7] = 8000 >> 8;
+  large[frame + 6] = large[frame + 8] = 8000 & 0xFF;
+  ASSERT_LE(int64_t{8000} * 8000, kMaxSurfacePixels);
+  CSurface refused;
+  EXPECT_TRUE(CJpg().Decode(refused, large.data(), large.size(), &error));
+  EXPECT_NE(error.find("working memory"), std::string::npos) << error;
+  EXPECT_EQ(refused.GetWidth(), 0) << "refused before the surface was allocated";
+}
+
 TEST(PsdTest, RawMergedImageUnmattesFourChannels) {
   // 2 x 1: pixel 0 alpha 128 colour 255 (stays 255) / 127 (becomes 0) / 200;
   // pixel 1 alpha 0.
@@ -174,6 +200,24 @@ TEST(PsdTest, LayersKeepPositionModeOpacityAndPixels) {
   auto cut = LayeredPsd(4, 3, {back, glow});
   cut.resize(cut.size() - 3 * 12 - 6);
   EXPECT_TRUE(CPsdLoader::LoadLayers(cut.data(), cut.size(), width, height, layers, &error));
+}
+
+// Layers without channel data cost the file nothing; each is within the
+// surface cap, but together they are refused before anything is allocated.
+TEST(PsdTest, LayersBeyondTheSurfaceCapInTotalAreRefused) {
+  const CPsdLayerSpec full{"full", 0, 0, 8192, 8192, "norm", 255, {}};
+  ASSERT_EQ(int64_t{8192} * 8192, kMaxSurfacePixels);
+  const CPsdLayerSpec dot{"dot", 0, 0, 1, 1, "norm", 255, {{0, {1}}, {1, {2}}, {2, {3}}}};
+  int32_t width = 0, height = 0;
+  std::vector<CPsdLayer> layers;
+  std::string error;
+  const auto within = LayeredPsd(4, 3, {dot, dot, dot});
+  EXPECT_FALSE(CPsdLoader::LoadLayers(within.data(), within.size(), width, height, layers, &error))
+      << error;
+  const auto beyond = LayeredPsd(4, 3, {full, dot});
+  EXPECT_TRUE(CPsdLoader::LoadLayers(beyond.data(), beyond.size(), width, height, layers, &error));
+  EXPECT_EQ(error, "PSD: layers too large in total");
+  EXPECT_TRUE(layers.empty());
 }
 
 class LoadFileTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 // the avoid state, which silences layer events and locks dragging.
 #include "layers/layer_event_tags.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,50 @@ TEST_F(LayerEventTagsTest, AvoidingSilencesLayerEventsAndLocksDragging) {
   layer->GetHandler(kLayerEventClick)();
   RunFrames(1);
   EXPECT_EQ(Var("f.clicks"), "1");
+}
+
+// The drag lock belongs to the layer, not to a page: pages made, edited and
+// committed while it holds are released with it, and a value set meanwhile
+// is what the release restores.
+TEST_F(LayerEventTagsTest, TheDragLockOutlivesPagesMadeWhileItHolds) {
+  struct Case {
+    const char* name;
+    std::function<void(CLayerTags&)> while_locked;
+    bool commit_before_release;
+    bool draggable_after;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](CLayerTags&) {}, false, true},
+      {"back page committed",
+       [&](CLayerTags& tags) { tags.Properties(Tag("lyprop", {{"id", "b"}, {"left", "5"}}), false); },
+       true, true},
+      {"back page committed after the release",
+       [&](CLayerTags& tags) { tags.Properties(Tag("lyprop", {{"id", "b"}, {"left", "5"}}), false); },
+       false, true},
+      {"dragging switched off",
+       [&](CLayerTags& tags) {
+         tags.Properties(Tag("lyprop", {{"id", "b"}, {"draggable", "0"}}), false);
+       },
+       true, false},
+  };
+  Run("[lyc id=b width=4 height=4 color=FF0000]\n"
+      "[lyprop id=b draggable=1]\n"
+      "[stop]\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLayerTags& tags = *m_layers->GetTags();
+    tags.Properties(Tag("lyprop", {{"id", "b"}, {"draggable", "1"}}), false);
+    Tree().Commit();
+    const LayerPtr layer = Find("b");
+    m_engine->SwitchAvoid(true);
+    c.while_locked(tags);
+    if (c.commit_before_release) Tree().Commit();
+    EXPECT_FALSE(layer->GetDraggable());
+    EXPECT_FALSE(layer->AsLayerSet()->GetEditContent()->GetDraggable());
+    m_engine->SwitchAvoid(false);
+    Tree().Commit();
+    EXPECT_EQ(layer->GetDraggable(), c.draggable_after);
+  }
 }
 
 }  // namespace

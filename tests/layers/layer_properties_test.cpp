@@ -56,14 +56,31 @@ TEST(LayerPropertiesTest, EveryPropertyConvertsItsText) {
   }
 }
 
-TEST(LayerPropertiesTest, ValuesThatAreNotNumbersAreRefused) {
-  for (const CParameterMap& parameters :
-       {CParameterMap{{"left", "abc"}}, CParameterMap{{"alpha", ""}},
-        CParameterMap{{"rotate", "inf"}}, CParameterMap{{"xscale", "1e40"}},
-        CParameterMap{{"clip", "1,2,x,4"}}, CParameterMap{{"colormultiply", "zz"}}}) {
-    EXPECT_NE(CheckLayerProperties(parameters), "") << parameters.begin()->first;
+TEST(LayerPropertiesTest, ValuesWithoutDigitsReadAsZeroWithAWarning) {
+  struct Case {
+    CParameterMap parameters;
+    std::function<bool(const IDisplayObject&)> check;
+  };
+  const std::vector<Case> cases = {
+      {{{"left", "abc"}, {"top", "50"}},
+       [](auto& o) { return o.GetLeft() == 0 && o.GetTop() == 50; }},
+      {{{"alpha", ""}}, [](auto& o) { return o.GetAlpha() == 0; }},
+      {{{"rotate", "inf"}}, [](auto& o) { return o.GetRotate() == 0; }},
+      {{{"xscale", "1e40"}}, [](auto& o) { return o.GetXScale() == 0; }},
+      {{{"clip", "1,2,x,4"}}, [](auto& o) { return o.GetClip() == TRectF(1, 2, 0, 4); }},
+      {{{"colormultiply", "zz"}, {"alpha", "128"}},
+       [](auto& o) { return o.GetColorMultiply() == 0 && o.GetAlpha() == 128.0f / 255; }},
+  };
+  for (const Case& c : cases) {
+    CDisplayObject o;
+    o.SetLeft(5);
+    o.SetRotate(5);
+    o.SetXScale(2);
+    EXPECT_NE(CheckLayerProperties(c.parameters), "") << c.parameters.begin()->first;
+    ApplyLayerProperties(c.parameters, o);
+    EXPECT_TRUE(c.check(o)) << c.parameters.begin()->first;
   }
-  // Texts that are not numbers where none is read are fine.
+  // Texts that are not numbers where none is read give no warning.
   EXPECT_EQ(CheckLayerProperties({{"clip", "a,b"}, {"layermode", "x"}, {"id", "q"}}), "");
 }
 

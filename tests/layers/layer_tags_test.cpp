@@ -4,8 +4,11 @@
 #include "layers/layer_tags.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "../engine/engine_fixture.h"
 #include "fake_layers.h"
@@ -52,6 +55,22 @@ class LayerTagsTest : public EngineTest {
     std::vector<std::string> out;
     for (const CScriptBlock& tag : Tree().GetHistory().Get(path)) out.push_back(tag.GetName());
     return out;
+  }
+  // What loading a save does with the records: an empty tree rebuilt by
+  // replaying every recorded lyc and lyprop, path after path.
+  void RebuildFromHistory() {
+    const CLayerHistory::Map records = Tree().GetHistory().GetAll();
+    const VelmoraLayerPtr& root = Tree().GetRoot();
+    std::vector<std::string> names;
+    for (const auto& [name, child] : root->GetEditChildren()) names.push_back(name);
+    for (const std::string& name : names) root->SetChild(name, nullptr);
+    CLayerTags& tags = *m_layers->GetTags();
+    for (const auto& [path, list] : records) {
+      for (const CScriptBlock& tag : list) {
+        if (tag.GetName() == "lyc") tags.Create(tag, true);
+        if (tag.GetName() == "lyprop") tags.Properties(tag, true);
+      }
+    }
   }
   std::shared_ptr<CFakeFactory> m_factory = std::make_shared<CFakeFactory>();
   std::shared_ptr<CFakeImages> m_images = std::make_shared<CFakeImages>();
@@ -128,18 +147,17 @@ TEST_F(LayerTagsTest, HistoryOfLycAndLyprop) {
   EXPECT_EQ(Tree().GetHistory().Get("q")[0].GetString("width"), "3");
 }
 
-TEST_F(LayerTagsTest, LypropAppliesToTheBackPageAndRefusesBadValues) {
+TEST_F(LayerTagsTest, LypropAppliesToTheBackPage) {
   Run("[lyc id=p width=2 height=2 color=FFFFFF]\n"
-      "[lyprop id=p left=10 alpha=abc]\n"
+      "[lyprop id=p left=10]\n"
       "[lyprop id=p clip=1,2,3 layermode=add xscale=50 draggable=1 dragarea=0,0,99,49]\n"
       "[lyprop id=! visible=0]\n"
       "[lyprop id=none left=1]\n"
       "[lyprop id=p.. left=1]\n");
-  EXPECT_TRUE(Logged("alphaの値「abc」は数値ではありません。"));
   EXPECT_TRUE(Logged("指定されたレイヤーが見つかりません。"));
   LayerPtr p = Find("p");
   const DisplayObjectPtr& edit = p->AsLayerSet()->GetEditProperties();
-  EXPECT_EQ(edit->GetLeft(), 0) << "a refused tag changes nothing";
+  EXPECT_EQ(edit->GetLeft(), 10);
   EXPECT_EQ(edit->GetLayerMode(), kLayerModeAdd);
   EXPECT_EQ(edit->GetXScale(), 0.5f);
   EXPECT_EQ(edit->GetClip(), TRectF());
@@ -151,6 +169,41 @@ TEST_F(LayerTagsTest, LypropAppliesToTheBackPageAndRefusesBadValues) {
   EXPECT_FALSE(Tree().GetRoot()->GetVisible());
   EXPECT_EQ(p->GetXScale(), 0.5f);
   EXPECT_EQ(HistoryNames("!"), std::vector<std::string>{"lyprop"});
+}
+
+// One value without digits reads as 0 and never costs the tag its other
+// values, nor its record for saves.
+TEST_F(LayerTagsTest, LypropReadsValuesWithoutDigitsAsZero) {
+  Run("[lyc id=a width=2 height=2 color=FFFFFF]\n"
+      "[lyc id=b width=2 height=2 color=FFFFFF]\n"
+      "[lyc id=c width=2 height=2 color=FFFFFF]\n"
+      "[lyprop id=a left=5]\n"
+      "[lyprop id=a left=abc top=50]\n"
+      "[var name=f.x data=\"\"]\n"
+      "[lyprop id=b left=\"$f.x\" top=3]\n"
+      "[lyprop id=c colormultiply=zz alpha=128]\n");
+  struct Case {
+    std::string id;
+    std::function<bool(const IDisplayObject&)> check;
+    std::string recorded_key;
+    std::string recorded_value;
+  };
+  const std::vector<Case> cases = {
+      {"a", [](auto& o) { return o.GetLeft() == 0 && o.GetTop() == 50; }, "left", "abc"},
+      {"b", [](auto& o) { return o.GetLeft() == 0 && o.GetTop() == 3; }, "left", ""},
+      {"c", [](auto& o) { return o.GetAlpha() == 128.0f / 255 && o.GetColorMultiply() == 0; },
+       "alpha", "128"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    LayerPtr layer = Find(c.id);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(c.check(*layer->AsLayerSet()->GetEditProperties()));
+    const auto& history = Tree().GetHistory().Get(c.id);
+    ASSERT_EQ(HistoryNames(c.id), (std::vector<std::string>{"lyc", "lyprop"}));
+    EXPECT_EQ(history[1].GetString(c.recorded_key), c.recorded_value);
+  }
+  EXPECT_TRUE(Logged("leftの値「abc」は数値ではありません。"));
 }
 
 TEST_F(LayerTagsTest, LypropReachesMessageLayersByTilde) {
@@ -183,10 +236,55 @@ TEST_F(LayerTagsTest, LyrenameMovesSubtreesAndTheirHistory) {
   EXPECT_TRUE(Tree().GetHistory().Get("box.a").empty());
   EXPECT_EQ(Tree().GetHistory().Get("moved.inner.b.c").size(), 1u);
   EXPECT_TRUE(Logged("レイヤー「moved」を自分の下の「moved.x」へ移すことはできません。"));
-  EXPECT_TRUE(Logged("移動先「pic.x」の途中にコンテナではないレイヤーがあります。"));
+  EXPECT_TRUE(Logged("レイヤーのパス「pic.x」の途中にコンテナではないレイヤーがあります。"));
   EXPECT_TRUE(Logged("指定されたレイヤーが見つかりません。"));
   EXPECT_TRUE(Logged("レイヤーのパス「a..b」が不正です。"));
   EXPECT_NE(Find("pic"), nullptr);
+}
+
+// Renaming onto its own parent replaces the parent (and its other
+// children) with the layer; the moved records survive, the replaced ones go.
+TEST_F(LayerTagsTest, LyrenameOntoItsParentKeepsTheMovedRecords) {
+  Run("[lyc id=a.b width=2 height=2 color=FFFFFF]\n"
+      "[lyc id=a.c width=2 height=2 color=FFFFFF]\n"
+      "[lyprop id=a.b left=7]\n"
+      "[lyprop id=a top=4]\n"
+      "[lyrename id=a.b to=a]\n");
+  LayerPtr a = Find("a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->AsLayerSet()->GetKind(), kLayerPicture);
+  EXPECT_EQ(a->AsLayerSet()->GetEditProperties()->GetLeft(), 7);
+  EXPECT_EQ(HistoryNames("a"), (std::vector<std::string>{"lyc", "lyprop"}));
+  for (const CScriptBlock& tag : Tree().GetHistory().Get("a")) {
+    EXPECT_EQ(tag.GetString("id"), "a");
+    EXPECT_FALSE(tag.Has("top")) << "the replaced container's records go";
+  }
+  for (const char* gone : {"a.b", "a.c"}) {
+    EXPECT_TRUE(Tree().GetHistory().Get(gone).empty()) << gone;
+    EXPECT_EQ(Tree().GetHistory().GetAll().count(gone), 0u) << gone;
+  }
+  RebuildFromHistory();
+  a = Find("a");
+  ASSERT_NE(a, nullptr) << "the layer comes back from the records";
+  EXPECT_EQ(a->AsLayerSet()->GetKind(), kLayerPicture);
+  EXPECT_EQ(a->AsLayerSet()->GetEditProperties()->GetLeft(), 7);
+  EXPECT_EQ(Find("a.c"), nullptr);
+}
+
+// A path through a picture layer stores nothing in the tree, so lyc refuses
+// it and records nothing that a load could turn into a layer.
+TEST_F(LayerTagsTest, LycThroughAPictureIsRefusedAndNotRecorded) {
+  Run("[lyc id=pic width=2 height=2 color=FFFFFF]\n"
+      "[lyc id=pic.x width=2 height=2 color=FF0000]\n"
+      "[lyc id=pic.x.y width=2 height=2 color=FF0000]\n"
+      "[lydel id=pic]\n");
+  EXPECT_TRUE(Logged("レイヤーのパス「pic.x」の途中にコンテナではないレイヤーがあります。"));
+  EXPECT_TRUE(Logged("レイヤーのパス「pic.x.y」の途中にコンテナではないレイヤーがあります。"));
+  EXPECT_EQ(Find("pic"), nullptr);
+  EXPECT_TRUE(Tree().GetHistory().GetAll().empty()) << "nothing is left to replay";
+  RebuildFromHistory();
+  EXPECT_EQ(Find("pic"), nullptr);
+  EXPECT_EQ(Find("pic.x"), nullptr);
 }
 
 TEST_F(LayerTagsTest, LydelRemovesSubtreesAndTheirHistory) {
