@@ -68,8 +68,11 @@ CClippedSurface CFontRenderer::GetGlyph(uint16_t code, uint32_t textColour, uint
   CGlyphBitmap glyph;
   if (m_current->RenderGlyph(code, glyph)) return {};
   CGlyphStyle style;
-  style.shadowOffset = std::max(0, m_shadowOffset);
-  style.outlineWidth = std::max(0, m_outlineWidth);
+  // The font tags refuse wider effects; whatever else sets them is held to
+  // the same bound.
+  const int32_t widest = GetMaxGlyphEffect(m_size);
+  style.shadowOffset = std::clamp(m_shadowOffset, 0, widest);
+  style.outlineWidth = std::clamp(m_outlineWidth, 0, widest);
   style.underline = (m_style & kStyleUnderline) != 0;
   style.strikeout = (m_style & kStyleStrikeout) != 0;
   style.underlinePosition = m_current->GetUnderlinePosition();

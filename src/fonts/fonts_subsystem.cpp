@@ -43,7 +43,10 @@ bool CFontCacheService::Save(std::string_view folder) {
 std::optional<std::vector<CFontFamily>> CFontCacheService::GetFontFamilies() {
   std::vector<CFontFamily> families;
   for (const CInstalledFamily& family : CSystemFontCatalog::Get().GetFamilies()) {
-    if (family.japanese) families.push_back({family.name, family.fixedPitch});
+    if (!family.japanese) continue;
+    families.push_back({family.name, family.fixedPitch});
+    // Every Japanese family has its vertical variant, "@" and its name.
+    families.push_back({"@" + family.name, family.fixedPitch});
   }
   return families;
 }

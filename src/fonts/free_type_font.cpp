@@ -124,17 +124,18 @@ CFreeTypeFont::COneFont::~COneFont() {
   if (m_library) FT_Done_FreeType(m_library);
 }
 
-bool CFreeTypeFont::COneFont::RequestSize(int32_t size) {
+bool CFreeTypeFont::COneFont::RequestSize(int32_t size, bool byEm) {
   if (!m_face) return true;
-  if (size == m_requestedSize) return false;
+  if (size == m_requestedSize && byEm == m_requestedByEm) return false;
   FT_Size_RequestRec request{};
-  request.type = FT_SIZE_REQUEST_TYPE_CELL;
+  request.type = byEm ? FT_SIZE_REQUEST_TYPE_NOMINAL : FT_SIZE_REQUEST_TYPE_CELL;
   request.width = 0;
   request.height = static_cast<FT_Long>(size) * 64;
   request.horiResolution = 0;
   request.vertResolution = 0;
   if (FT_Request_Size(m_face, &request)) return true;
   m_requestedSize = size;
+  m_requestedByEm = byEm;
   return false;
 }
 

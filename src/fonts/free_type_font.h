@@ -36,9 +36,10 @@ class CFreeTypeFont : public CFont {
 
     bool IsValid() const { return m_face != nullptr; }
     FT_FaceRec_* GetFace() const { return m_face; }
-    // Requests the pixel size as a cell height unless it is the size last
-    // requested; true on failure.
-    bool RequestSize(int32_t size);
+    // Requests the pixel size as a cell height (ascender to descender), or
+    // with `byEm` as the em, unless it is the request last made; true on
+    // failure.
+    bool RequestSize(int32_t size, bool byEm = false);
 
     int32_t m_users = 1;
 
@@ -49,6 +50,7 @@ class CFreeTypeFont : public CFont {
     FT_FaceRec_* m_face = nullptr;
     std::vector<uint8_t> m_bytes;
     int32_t m_requestedSize = 0;
+    bool m_requestedByEm = false;
   };
 
   explicit CFreeTypeFont(std::shared_ptr<CFileFactory> files);

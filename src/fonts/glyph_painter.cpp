@@ -19,30 +19,46 @@ void Put(uint8_t* pixel, const CBgr& colour, uint32_t alpha) {
   pixel[3] = static_cast<uint8_t>(alpha);
 }
 
+// The largest value of each window of 2 * radius + 1 samples centred on
+// every sample of a line, samples outside the line counting as 0. Blocks of
+// the window's length are scanned once forward and once backward (the van
+// Herk / Gil-Werman scheme), so the cost does not grow with the radius:
+// every window spans the tail of one block and the head of the next.
+void SpreadLine(const uint8_t* line, std::ptrdiff_t step, int32_t count, int32_t radius,
+                CGlyphPaintBuffers& buffers, uint8_t* out, std::ptrdiff_t outStep) {
+  const int32_t window = 2 * radius + 1;
+  const size_t padded = static_cast<size_t>(count) + 2 * static_cast<size_t>(radius);
+  std::vector<uint8_t>& head = buffers.blockHead;
+  std::vector<uint8_t>& tail = buffers.blockTail;
+  head.assign(padded, 0);
+  for (int32_t i = 0; i < count; ++i) head[static_cast<size_t>(radius + i)] = line[i * step];
+  tail = head;
+  for (size_t i = 1; i < padded; ++i) {
+    if (i % static_cast<size_t>(window) != 0) head[i] = std::max(head[i], head[i - 1]);
+  }
+  for (size_t i = padded - 1; i-- > 0;) {
+    if ((i + 1) % static_cast<size_t>(window) != 0) tail[i] = std::max(tail[i], tail[i + 1]);
+  }
+  for (int32_t x = 0; x < count; ++x) {
+    out[x * outStep] = std::max(tail[static_cast<size_t>(x)],
+                                head[static_cast<size_t>(x) + 2 * static_cast<size_t>(radius)]);
+  }
+}
+
 // The largest value within `radius` pixels in each direction (a square),
 // computed as a row pass then a column pass.
 void Spread(const std::vector<uint8_t>& source, int32_t width, int32_t height, int32_t radius,
-            std::vector<uint8_t>& rowMax, std::vector<uint8_t>& target) {
+            CGlyphPaintBuffers& buffers) {
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  rowMax.assign(count, 0);
-  target.assign(count, 0);
+  buffers.rowMax.assign(count, 0);
+  buffers.spread.assign(count, 0);
   for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* row = source.data() + static_cast<size_t>(y) * width;
-    uint8_t* out = rowMax.data() + static_cast<size_t>(y) * width;
-    for (int32_t x = 0; x < width; ++x) {
-      uint8_t best = 0;
-      const int32_t to = std::min(width - 1, x + radius);
-      for (int32_t i = std::max(0, x - radius); i <= to; ++i) best = std::max(best, row[i]);
-      out[x] = best;
-    }
+    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
+    SpreadLine(source.data() + row, 1, width, radius, buffers, buffers.rowMax.data() + row, 1);
   }
-  for (int32_t y = 0; y < height; ++y) {
-    const int32_t to = std::min(height - 1, y + radius);
-    uint8_t* out = target.data() + static_cast<size_t>(y) * width;
-    for (int32_t j = std::max(0, y - radius); j <= to; ++j) {
-      const uint8_t* row = rowMax.data() + static_cast<size_t>(j) * width;
-      for (int32_t x = 0; x < width; ++x) out[x] = std::max(out[x], row[x]);
-    }
+  for (int32_t x = 0; x < width; ++x) {
+    SpreadLine(buffers.rowMax.data() + x, width, height, radius, buffers,
+               buffers.spread.data() + x, width);
   }
 }
 
@@ -73,6 +89,10 @@ void DropShadow(uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, i
 }
 
 }  // namespace
+
+int32_t GetMaxGlyphEffect(int32_t size) {
+  return std::clamp(size / 2, 1, kMaxGlyphEffect);
+}
 
 CRegionSize GetGlyphRegionSize(const CGlyphBitmap& glyph, const CGlyphStyle& style) {
   return {glyph.advance + style.shadowOffset + 2 * style.outlineWidth,
@@ -132,7 +152,7 @@ void PaintGlyph(const CGlyphBitmap& glyph, const CGlyphStyle& style, uint8_t* pi
       for (int32_t x = 0; x < width; ++x) Put(row + x * 4, colourAt(x, y, cov[x]), cov[x]);
     }
   } else {
-    Spread(coverage, width, height, outline, buffers.rowMax, buffers.spread);
+    Spread(coverage, width, height, outline, buffers);
     for (int32_t y = 0; y < height; ++y) {
       uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
       const uint8_t* cov = coverage.data() + static_cast<size_t>(y) * width;

@@ -32,6 +32,13 @@ struct CRegionSize {
   int32_t height = 0;
 };
 
+// The widest outline or shadow a glyph of `size` pixels takes: half the
+// size, at most kMaxGlyphEffect, at least 1 (the outline of the "outline"
+// style). Wider ones cost time and atlas room out of all proportion to the
+// glyph and are refused by the font tags.
+inline constexpr int32_t kMaxGlyphEffect = 64;
+int32_t GetMaxGlyphEffect(int32_t size);
+
 CRegionSize GetGlyphRegionSize(const CGlyphBitmap& glyph, const CGlyphStyle& style);
 
 // Scratch rows reused from glyph to glyph.
@@ -39,6 +46,8 @@ struct CGlyphPaintBuffers {
   std::vector<uint8_t> coverage;
   std::vector<uint8_t> spread;
   std::vector<uint8_t> rowMax;
+  std::vector<uint8_t> blockHead;
+  std::vector<uint8_t> blockTail;
 };
 
 // Writes every pixel of the width x height region at `pixels` (rows `pitch`

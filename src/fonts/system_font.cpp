@@ -71,10 +71,18 @@ bool CSystemFont::Select(std::string_view faceName, int32_t /*gdiCharSet*/, uint
   } else {
     return true;
   }
+  // "@" names the vertical variant of a family; it is drawn from the same
+  // font as the family.
+  if (name.starts_with('@')) name.erase(0, 1);
   const std::optional<CSystemFace> where = CSystemFontCatalog::Get().Resolve(name);
   if (!where) return true;
   std::shared_ptr<CFreeTypeFont::COneFont> font = OpenSystemFace(*where);
-  if (!font || font->RequestSize(size)) return true;
+  // A stand-in's em is what the Windows family's would be; a family named
+  // as itself is sized by its cell height, as Windows sizes fonts.
+  m_byEm = where->emPerSize > 0;
+  m_requestSize =
+      m_byEm ? std::max(1, static_cast<int32_t>(size * where->emPerSize + 0.5)) : int32_t{size};
+  if (!font || font->RequestSize(m_requestSize, m_byEm)) return true;
   m_font = std::move(font);
   m_family = where->family;
   m_size = size;
@@ -84,10 +92,29 @@ bool CSystemFont::Select(std::string_view faceName, int32_t /*gdiCharSet*/, uint
 
   const FT_Face face = m_font->GetFace();
   const FT_Size_Metrics& metrics = face->size->metrics;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   m_ascent = ScaleRounded(face->ascender, metrics.y_scale);
+  if (m_byEm) {
+    // The baseline sits where the Windows family has it: below the top of
+    // the font's em box (its typographic box when that is one em, as in
+    // Japanese fonts, else its ascender's share of its own cell), plus the
+    // room the Windows family has above that box.
+    const FT_Long em = face->units_per_EM;
+    const bool emBox = os2 && os2->version != 0xFFFF && os2->sTypoAscender > 0 &&
+                       os2->sTypoAscender - os2->sTypoDescender == em;
+    const FT_Long cell = face->ascender - face->descender;
+    const FT_Long boxAscent =
+        emBox ? os2->sTypoAscender : (cell > 0 ? face->ascender * em / cell : face->ascender);
+    m_ascent = ScaleRounded(boxAscent, metrics.y_scale) +
+               static_cast<int32_t>((size - m_requestSize) * where->extraAbove + 0.5);
+  }
   m_underlineSize = std::max(1, ScaleRounded(face->underline_thickness, metrics.y_scale));
   m_underlinePosition = m_ascent - ScaleRounded(face->underline_position, metrics.y_scale);
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  // An underline below the cell would never be drawn: its last rows are the
+  // cell's last rows then.
+  if (m_underlinePosition + m_underlineSize > size) {
+    m_underlinePosition = std::max(0, size - m_underlineSize);
+  }
   if (os2 && os2->version != 0xFFFF) {
     m_strikeoutSize = std::max(1, ScaleRounded(os2->yStrikeoutSize, metrics.y_scale));
     m_strikeoutPosition = m_ascent - ScaleRounded(os2->yStrikeoutPosition, metrics.y_scale);
@@ -107,7 +134,7 @@ bool CSystemFont::Select(std::string_view faceName, int32_t /*gdiCharSet*/, uint
 bool CSystemFont::RenderGlyph(uint16_t code, CGlyphBitmap& glyph) {
   if (!m_font) return true;
   if (m_charset != kEncodingShiftJis && m_charset != kEncodingUtf8) return true;
-  if (m_font->RequestSize(m_size)) return true;
+  if (m_font->RequestSize(m_requestSize, m_byEm)) return true;
   FT_Face face = m_font->GetFace();
   const char16_t unit = CharacterCodeToUtf16(m_charset, code);
   FT_UInt index = unit != 0 ? FT_Get_Char_Index(face, unit) : 0;
@@ -118,7 +145,8 @@ bool CSystemFont::RenderGlyph(uint16_t code, CGlyphBitmap& glyph) {
         m_fallback = OpenSystemFace(*where);
       }
     }
-    if (m_fallback && m_fallback != m_font && !m_fallback->RequestSize(m_size)) {
+    // The stand-in's em is the requested size, as for "ＭＳ ゴシック".
+    if (m_fallback && m_fallback != m_font && !m_fallback->RequestSize(m_size, true)) {
       const FT_UInt other = FT_Get_Char_Index(m_fallback->GetFace(), unit);
       if (other != 0) {
         face = m_fallback->GetFace();

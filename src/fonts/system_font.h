@@ -42,6 +42,9 @@ class CSystemFont : public CFont {
   bool m_bold = false;
   bool m_italic = false;
   bool m_monochrome = false;
+  // What is asked of FreeType: the cell height, or the em of a stand-in.
+  int32_t m_requestSize = 0;
+  bool m_byEm = false;
   int32_t m_ascent = 0;
   int32_t m_spaceAdvance = 0;
   int32_t m_fullWidthSpaceAdvance = 0;

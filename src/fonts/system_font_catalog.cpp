@@ -13,24 +13,71 @@ namespace {
 
 enum class EStand { kGothic, kPGothic, kMincho, kPMincho };
 
+// How the Windows family a stand-in replaces is sized: its em is the
+// requested height times `emPerSize` (the MS families' cell is their em;
+// Meiryo's is 1.5 em, of which 0.18 em lie above the em box of a Japanese
+// font and 0.32 em below it).
+struct CWindowsMetrics {
+  double emPerSize = 1.0;
+  double extraAbove = 0.0;
+};
+constexpr CWindowsMetrics kEmCell{};
+constexpr CWindowsMetrics kMeiryo{2048.0 / 3072.0, 0.36};
+
 struct CSubstitution {
   const char* name;  // in lookup form (NormalizeFaceName)
   EStand stand;
+  CWindowsMetrics metrics = kEmCell;
 };
 
 // Windows names in lookup form: "ＭＳ ゴシック", "MS ゴシック" and "MS Gothic"
 // all become "msゴシック" or "msgothic".
 constexpr CSubstitution kSubstitutions[] = {
-    {"msゴシック", EStand::kGothic},    {"msgothic", EStand::kGothic},
-    {"mspゴシック", EStand::kPGothic},  {"mspgothic", EStand::kPGothic},
-    {"ms明朝", EStand::kMincho},        {"msmincho", EStand::kMincho},
-    {"msp明朝", EStand::kPMincho},      {"mspmincho", EStand::kPMincho},
-    {"msuigothic", EStand::kPGothic},   {"メイリオ", EStand::kPGothic},
-    {"meiryo", EStand::kPGothic},       {"meiryoui", EStand::kPGothic},
-    {"游ゴシック", EStand::kPGothic},   {"yugothic", EStand::kPGothic},
-    {"游ゴシックui", EStand::kPGothic}, {"yugothicui", EStand::kPGothic},
-    {"游明朝", EStand::kPMincho},       {"yumincho", EStand::kPMincho},
+    {"msゴシック", EStand::kGothic},
+    {"msgothic", EStand::kGothic},
+    {"mspゴシック", EStand::kPGothic},
+    {"mspgothic", EStand::kPGothic},
+    {"ms明朝", EStand::kMincho},
+    {"msmincho", EStand::kMincho},
+    {"msp明朝", EStand::kPMincho},
+    {"mspmincho", EStand::kPMincho},
+    {"msuigothic", EStand::kPGothic},
+    {"メイリオ", EStand::kPGothic, kMeiryo},
+    {"meiryo", EStand::kPGothic, kMeiryo},
+    {"meiryoui", EStand::kPGothic, kMeiryo},
+    {"游ゴシック", EStand::kPGothic},
+    {"yugothic", EStand::kPGothic},
+    {"游ゴシックui", EStand::kPGothic},
+    {"yugothicui", EStand::kPGothic},
+    {"游明朝", EStand::kPMincho},
+    {"yumincho", EStand::kPMincho},
 };
+
+bool Contains(std::string_view text, std::initializer_list<std::string_view> words) {
+  for (std::string_view word : words) {
+    if (text.find(word) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// The kind of a family that is neither installed nor in the table, judged
+// from its name: mincho when it says so (or serif), else gothic;
+// proportional when a "P" stands before the kind word ("HGPゴシックE",
+// "ＭＳ Ｐ明朝"), or with the half-proportional "S" of the HG families.
+EStand JudgeKind(std::string_view key) {
+  const bool serif = Contains(key, {"明朝", "ﾐﾝﾁｮｳ", "ミンチョウ", "mincho", "serif", "教科書",
+                                    "楷書", "行書", "正楷"});
+  const std::initializer_list<std::string_view> proportional =
+      serif ? std::initializer_list<std::string_view>{"p明朝", "s明朝", "pmincho", "smincho",
+                                                      "pﾐﾝﾁｮｳ", "pミンチョウ", "p教科書", "s教科書",
+                                                      "p行書", "p正楷"}
+            : std::initializer_list<std::string_view>{"pゴシック", "sゴシック", "pgothic",
+                                                      "sgothic", "pｺﾞｼｯｸ", "sｺﾞｼｯｸ", "p創英",
+                                                      "p丸", "s丸", "-pro"};
+  const bool prop = Contains(key, proportional);
+  if (serif) return prop ? EStand::kPMincho : EStand::kMincho;
+  return prop ? EStand::kPGothic : EStand::kGothic;
+}
 
 // Installed families that stand in, best first; the generic family with the
 // Japanese language is asked for after them.
@@ -86,11 +133,13 @@ bool CoversJapanese(FcPattern* pattern) {
 
 // The best scalable font fontconfig offers for the family (and language);
 // with `exact` only one that really carries the family name.
-std::optional<CSystemFace> Match(const char* family, const char* language, bool exact) {
+std::optional<CSystemFace> Match(const char* family, const char* language, bool exact,
+                                 bool fixedPitch = false) {
   if (!Initialise()) return std::nullopt;
   Pattern pattern(FcPatternCreate());
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  if (fixedPitch) FcPatternAddInteger(pattern.get(), FC_SPACING, FC_MONO);
   if (language) {
     FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(language));
   }
@@ -185,19 +234,35 @@ bool CSystemFontCatalog::IsSubstitutedName(std::string_view name) {
 
 std::optional<CSystemFace> CSystemFontCatalog::Substitute(std::string_view name) {
   const CSubstitution* substitution = FindSubstitution(name);
-  if (!substitution) return std::nullopt;
+  const EStand stand = substitution ? substitution->stand : JudgeKind(NormalizeFaceName(name));
+  const CWindowsMetrics metrics = substitution ? substitution->metrics : kEmCell;
   std::optional<CSystemFace> face;
-  for (const char* candidate : Candidates(substitution->stand)) {
+  std::vector<const char*> candidates = Candidates(stand);
+  if (!m_preferred.empty()) candidates.insert(candidates.begin(), m_preferred.c_str());
+  for (const char* candidate : candidates) {
     if ((face = Match(candidate, nullptr, true))) break;
   }
   if (!face) {
-    const bool serif =
-        substitution->stand == EStand::kMincho || substitution->stand == EStand::kPMincho;
-    face = Match(serif ? "serif" : "sans-serif", "ja", false);
+    // The Japanese font fontconfig likes best for the kind.
+    const bool serif = stand == EStand::kMincho || stand == EStand::kPMincho;
+    const bool fixed = stand == EStand::kGothic || stand == EStand::kMincho;
+    face = Match(serif ? "serif" : "sans-serif", "ja", false, fixed);
+    if (!face) face = Match(serif ? "serif" : "sans-serif", "ja", false);
     // No Japanese serif font: a Japanese sans-serif one still shows the text.
     if (!face && serif) face = Match("sans-serif", "ja", false);
   }
+  if (face) {
+    face->emPerSize = metrics.emPerSize;
+    face->extraAbove = metrics.extraAbove;
+  }
   return face;
+}
+
+void CSystemFontCatalog::SetPreferredFamily(std::string family) {
+  m_preferred = std::move(family);
+  m_resolved.clear();
+  m_fallbackResolved = false;
+  m_fallback.reset();
 }
 
 const std::optional<CSystemFace>& CSystemFontCatalog::GetJapaneseFallback() {
@@ -215,6 +280,7 @@ std::optional<CSystemFace> CSystemFontCatalog::Resolve(std::string_view name) {
   if (IsInstalled(name)) {
     face = Match(std::string(name).c_str(), nullptr, true);
   } else if ((face = Substitute(name))) {
+    // Every family not installed has a stand-in: text is never invisible.
     if (m_logger && m_logged.insert(std::string(name)).second)
       m_logger(std::string(name), face->family);
   }

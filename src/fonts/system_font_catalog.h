@@ -34,6 +34,12 @@ struct CSystemFace {
   int32_t index = 0;
   // The family found (UTF-8).
   std::string family;
+  // A stand-in is sized as the Windows family it replaces: its em is the
+  // requested height times emPerSize, and extraAbove of the rest of the
+  // height lies above its em box. 0: an installed family named as itself,
+  // sized by its cell height.
+  double emPerSize = 0.0;
+  double extraAbove = 0.0;
 };
 
 class CSystemFontCatalog {
@@ -49,8 +55,9 @@ class CSystemFontCatalog {
   const std::vector<CInstalledFamily>& GetFamilies();
   bool IsInstalled(std::string_view family);
 
-  // The font file for a face name: a substituted Windows name, else an
-  // installed family. Nothing when neither applies.
+  // The font file for a face name: an installed family, else a Japanese
+  // family of the same kind (gothic or mincho, proportional or not) that
+  // stands in for it. Nothing only when no Japanese font is installed.
   std::optional<CSystemFace> Resolve(std::string_view name);
 
   // The Japanese font that draws characters an installed font lacks (what
@@ -62,6 +69,10 @@ class CSystemFontCatalog {
   static bool IsSubstitutedName(std::string_view name);
 
   void SetSubstitutionLogger(SubstitutionLogger logger) { m_logger = std::move(logger); }
+  // A family tried before the usual stand-ins of every kind (empty: none),
+  // so that a test picks the exact font it means whatever else is
+  // installed. Forgets what was resolved.
+  void SetPreferredFamily(std::string family);
 
  private:
   CSystemFontCatalog() = default;
@@ -74,6 +85,7 @@ class CSystemFontCatalog {
   std::map<std::string, std::optional<CSystemFace>, std::less<>> m_resolved;
   std::set<std::string, std::less<>> m_logged;
   SubstitutionLogger m_logger;
+  std::string m_preferred;
   bool m_fallbackResolved = false;
   std::optional<CSystemFace> m_fallback;
 };

@@ -4,7 +4,7 @@
 
 #include "graphics/jpg.h"
 
-#include "graphics/surface.h"
+#include "layers/surface.h"
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstddef>

@@ -1,8 +1,10 @@
 #include "text/text_tags.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "animation/easing.h"
+#include "fonts/glyph_painter.h"
 #include "storage/encoding.h"
 #include "variables/velmora_variables.h"
 
@@ -222,6 +224,10 @@ void CTextTags::ApplyProperty(const CScriptBlock& block, CFontProperty& property
                               CTextLayer* layer) {
   const int32_t size = property.size;
   const int32_t rubysize = property.rubysize;
+  const int32_t outline = property.outline;
+  const int32_t shadow = property.shadow;
+  const int32_t rubyoutline = property.rubyoutline;
+  const int32_t rubyshadow = property.rubyshadow;
   property.SetFromParameters(block.GetParameters());
   if (block.Has("size") && (property.size < 1 || property.size > 255)) {
     m_engine.ReportTagError(2, block, kFontSizeMessage, property.size);
@@ -231,6 +237,20 @@ void CTextTags::ApplyProperty(const CScriptBlock& block, CFontProperty& property
     m_engine.ReportTagError(2, block, kFontSizeMessage, property.rubysize);
     property.rubysize = rubysize;
   }
+  // Outlines and shadows wider than half the glyph cost time and atlas room
+  // out of all proportion: refused, or narrowed when a smaller size made
+  // the kept value too wide.
+  const auto bound = [&](int32_t& value, int32_t previous, int32_t glyph_size,
+                         const char* message) {
+    const int32_t widest = GetMaxGlyphEffect(glyph_size);
+    if (value >= 0 && value <= widest) return;
+    m_engine.ReportTagError(1, block, message, value, widest);
+    value = std::clamp(previous, 0, widest);
+  };
+  bound(property.outline, outline, property.size, kFontOutlineMessage);
+  bound(property.shadow, shadow, property.size, kFontShadowMessage);
+  bound(property.rubyoutline, rubyoutline, property.rubysize, kFontOutlineMessage);
+  bound(property.rubyshadow, rubyshadow, property.rubysize, kFontShadowMessage);
   if (layer == nullptr) return;
   layer->SetProperty(property);
   if (block.Has("face") && layer->SelectFont(property.face, property.size)) {

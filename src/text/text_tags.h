@@ -31,6 +31,10 @@ inline constexpr const char* kBadCharacterMessage =
 inline constexpr const char* kRubyWithoutBaseMessage = "ルビを振る文字がありません。(%s)";
 inline constexpr const char* kFontSizeMessage =
     "フォントサイズ %d は使えません。1から255の間で指定してください。";
+inline constexpr const char* kFontOutlineMessage =
+    "縁取りの幅 %d は使えません。0から%dの間で指定してください。";
+inline constexpr const char* kFontShadowMessage =
+    "影の幅 %d は使えません。0から%dの間で指定してください。";
 inline constexpr const char* kFontFaceMessage = "フォント「%s」を選べません。";
 
 class CTextTags {

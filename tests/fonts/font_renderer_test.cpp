@@ -3,6 +3,10 @@
 
 #include "fonts/font_renderer.h"
 
+#include <algorithm>
+
+#include "fonts/glyph_painter.h"
+
 #include "golden.h"
 #include "renderer_fixture.h"
 #include "storage/encoding.h"
@@ -81,6 +85,65 @@ TEST_F(FontRendererTest, OutlinePixelsByHand) {
   EXPECT_EQ(PixelAt(glyph, 2, 3), 0xFF0000FFu);  // ring (0, 0), a 255 within reach
   EXPECT_EQ(PixelAt(glyph, 2, 2), 0x800000FFu);  // only a 128 within reach
   EXPECT_EQ(PixelAt(glyph, 1, 2), 0x000000FFu);  // nothing within reach
+}
+
+TEST_F(FontRendererTest, OutlinesAndShadowsAreHeldToHalfTheSize) {
+  // Size 10: at most 5 pixels, however wide the layer asks for.
+  m_renderer->SetOutlineWidth(1000);
+  m_renderer->SetShadowOffset(1000);
+  const CClippedSurface glyph = Glyph();
+  EXPECT_EQ(glyph.width, 8 + 5 + 2 * 5);
+  EXPECT_EQ(glyph.height, 10 + 5 + 2 * 5);
+  EXPECT_EQ(GetMaxGlyphEffect(10), 5);
+  EXPECT_EQ(GetMaxGlyphEffect(1), 1);
+  EXPECT_EQ(GetMaxGlyphEffect(255), 64);
+}
+
+// The outline's spread is the largest coverage of the square within r
+// columns and rows; it must match the direct search at every radius,
+// including radii wider than the region.
+TEST(GlyphPainter, OutlineSpreadMatchesTheDirectSearch) {
+  constexpr int32_t kWidth = 13, kHeight = 9;
+  std::vector<uint8_t> bitmap(kWidth * kHeight);
+  uint32_t seed = 12345;
+  for (uint8_t& v : bitmap) {
+    seed = seed * 1103515245u + 12345u;
+    v = (seed >> 16) % 7 == 0 ? static_cast<uint8_t>(seed >> 8) : 0;
+  }
+  CGlyphBitmap glyph;
+  glyph.pixels = bitmap.data();
+  glyph.width = glyph.advance = glyph.pitch = kWidth;
+  glyph.height = glyph.cellHeight = kHeight;
+  glyph.bytesPerPixel = 1;
+  CGlyphPaintBuffers buffers;
+  for (const int32_t r : {1, 2, 3, 6, 7, 20}) {
+    SCOPED_TRACE(r);
+    CGlyphStyle style;
+    style.outlineWidth = r;
+    style.textColour = 0xFFFFFF;
+    style.outlineColour = 0;
+    const CRegionSize region = GetGlyphRegionSize(glyph, style);
+    std::vector<uint8_t> pixels(static_cast<size_t>(region.width * region.height * 4));
+    PaintGlyph(glyph, style, pixels.data(), region.width * 4, region.width, region.height,
+               buffers);
+    const auto coverage = [&](int32_t x, int32_t y) -> int32_t {
+      x -= r;
+      y -= r;
+      if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return 0;
+      return bitmap[static_cast<size_t>(y * kWidth + x)];
+    };
+    for (int32_t y = 0; y < region.height; ++y) {
+      for (int32_t x = 0; x < region.width; ++x) {
+        if (coverage(x, y) != 0) continue;
+        int32_t best = 0;
+        for (int32_t j = y - r; j <= y + r; ++j) {
+          for (int32_t i = x - r; i <= x + r; ++i) best = std::max(best, coverage(i, j));
+        }
+        ASSERT_EQ(pixels[static_cast<size_t>((y * region.width + x) * 4 + 3)], best)
+            << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST_F(FontRendererTest, ShadowLiesUnderTheGlyph) {

@@ -76,7 +76,10 @@ TEST_F(FontsSubsystemTest, TheVarTagListsInstalledJapaneseFamilies) {
   EXPECT_THAT(all, ::testing::Not(::testing::Contains("DejaVu Sans")));
   EXPECT_THAT(mono, ::testing::Contains("IPAGothic"));
   EXPECT_THAT(mono, ::testing::Not(::testing::Contains("IPAPGothic")));
-  EXPECT_TRUE(Array("v").empty());
+  const std::vector<std::string> vertical = Array("v");
+  EXPECT_THAT(vertical, ::testing::IsSupersetOf({"@IPAGothic", "@IPAゴシック", "@IPAPMincho"}));
+  for (const std::string& name : vertical) EXPECT_EQ(name[0], '@') << name;
+  EXPECT_EQ(vertical.size(), all.size());
 }
 
 TEST_F(FontsSubsystemTest, ASubstitutedFaceIsLoggedOnceAsAWarning) {

@@ -158,9 +158,11 @@ TEST_F(SourceOrderTest, FontFileThenPreRenderedThenInstalled) {
   EXPECT_TRUE(Uses<CRenderedFont>());
   EXPECT_FALSE(m_renderer->SetFont("IPAPGothic", 24, false, false));
   EXPECT_TRUE(Uses<CSystemFont>());
-  // A name none accepts keeps the installed font.
-  EXPECT_TRUE(m_renderer->SetFont("b", 30, false, false));
+  // A name no file or installed family answers is drawn by a Japanese
+  // stand-in, never left invisible.
+  EXPECT_FALSE(m_renderer->SetFont("b", 30, false, false));
   EXPECT_TRUE(Uses<CSystemFont>());
+  EXPECT_FALSE(m_renderer->GetGlyph(0x3042, 0xFFFFFF, 0, 0).IsEmpty());
   // An installed family with a pre-rendered file of that size is pre-rendered;
   // one that is also a file of the data set is read from the file.
   EXPECT_FALSE(m_renderer->SetFont("IPAGothic", 24, false, false));

@@ -143,6 +143,25 @@ TEST_P(TextTagsTest, FontPairsAndSizes) {
   EXPECT_EQ(Current().properties.size(), 3u);
 }
 
+TEST_P(TextTagsTest, OutlinesAndShadowsWiderThanHalfTheSizeAreRefused) {
+  StartText(
+      "[font size=\"20\" outline=\"3\" shadow=\"2\"][font outline=\"1000\"]"
+      "[font shadow=\"11\"][font rubysize=\"8\" rubyoutline=\"5\"][font size=\"200\" "
+      "outline=\"64\" shadow=\"65\"][font size=\"4\"]");
+  RunFrames(1);
+  EXPECT_TRUE(Logged("縁取りの幅 1000 は使えません。0から10の間で指定してください。"));
+  EXPECT_TRUE(Logged("影の幅 11 は使えません。0から10の間で指定してください。"));
+  EXPECT_TRUE(Logged("縁取りの幅 5 は使えません。0から4の間で指定してください。"));
+  EXPECT_TRUE(Logged("影の幅 65 は使えません。0から64の間で指定してください。"));
+  // A smaller size narrows what was kept.
+  EXPECT_TRUE(Logged("縁取りの幅 64 は使えません。0から2の間で指定してください。"));
+  const CFontProperty& p = Layer().GetProperty();
+  EXPECT_EQ(p.size, 4);
+  EXPECT_EQ(p.outline, 2);
+  EXPECT_EQ(p.shadow, 2);
+  EXPECT_EQ(p.rubyoutline, 0);
+}
+
 TEST_P(TextTagsTest, FontWithoutStackOnAnEmptyStackStillPushes) {
   // Back to a layer that chgmsg never set up: its stack is empty.
   StartText("[/chgmsg][font size=\"12\" stack=\"0\"]");
