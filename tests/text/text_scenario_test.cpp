@@ -171,6 +171,56 @@ TEST_P(TextScenarioTest, TheBacklogShowsEarlierPages) {
   ExpectGolden(Picture(), "text_backlog_closed");
 }
 
+// A background that covers the screen, so that hidden text leaves nothing
+// behind; it comes before the flip of kMessageLayer to be shown.
+const std::string kBackground =
+    "[lyc id=\"bg\" width=\"120\" height=\"60\" color=\"0x203040\"]\n";
+
+// The text of the base or ruby characters of a message layer (UTF-8).
+std::string LayerText(const CTextLayer& layer, bool ruby) {
+  std::string out;
+  for (const auto& line : layer.GetLines()) {
+    for (const auto& block : line->GetBlocks()) {
+      for (const auto& c : ruby ? block->GetRubyChars() : block->GetBaseChars()) {
+        out += CharText(*c, layer.GetCharset());
+      }
+    }
+  }
+  return out;
+}
+
+// Ruby in the backlog: a page shows its base text under the ruby, as the
+// player read it, and a page of ruby text alone is kept too.
+TEST_P(TextScenarioTest, TheBacklogShowsRubyWithItsBaseText) {
+  Play(kBackground +
+      "[chgmsg id=\"backlog\"]\n"
+      "[font face=\"box\" rubyface=\"box\" size=\"10\" rubysize=\"5\" left=\"5\" top=\"5\" "
+      "width=\"110\" height=\"50\" color=\"ffff00\"]\n"
+      "[/chgmsg]\n" +
+      kMessageLayer +
+      "[backlog allow=\"1\" messagelayer=\"backlog\"]\n"
+      "[ruby text=\"かんじ\"]漢[print data=\"字\"][/ruby]と書く[@][rp]\n"
+      "[ruby text=\"ふり\"]振[/ruby][@][rp]\n"
+      "三ページ目\n"
+      "[stop]\n");
+  Step(2);
+  ClickAt(60, 30);
+  ClickAt(60, 30);
+  Step(2);
+  ASSERT_EQ(Backlog().GetPages().GetCount(), 2u);
+  const CTextLayer& display = *m_text->GetLayers()->Find("backlog")->layer;
+  PressKey(38);
+  ASSERT_EQ(Backlog().GetPagedIndex(), 1);
+  EXPECT_EQ(LayerText(display, false), "振");
+  EXPECT_EQ(LayerText(display, true), "ふり");
+  PressKey(38);
+  ASSERT_EQ(Backlog().GetPagedIndex(), 0);
+  EXPECT_EQ(LayerText(display, false), "漢字と書く");
+  EXPECT_EQ(LayerText(display, true), "かんじ");
+  Step(2);
+  ExpectGolden(Picture(), "text_backlog_ruby");
+}
+
 // A reset forgets the scenario's backlog settings: the hide list, the
 // page-mode message layer and the icons.
 TEST_P(TextScenarioTest, AResetForgetsTheBacklogSettings) {
