@@ -185,6 +185,8 @@ std::shared_ptr<CTextOneBlock> CTextLayer::CreateBlock(std::string_view text,
                         p.spacebottom);
   for (const auto& c : rubies) c->SetTop(p.spacetop);
   for (const auto& c : base) c->SetTop(base_y);
+  for (const auto& c : rubies) c->KeepMadeValues();
+  for (const auto& c : base) c->KeepMadeValues();
   block->entirealpha = p.entirealpha;
   block->entirexscale = p.entirexscale;
   block->entireyscale = p.entireyscale;
@@ -340,9 +342,16 @@ void CTextLayer::Layout() {
     }
     p.entireanchory = y / 2;
   }
+  // Text that no effect is moving any more stands as it was made again: what
+  // a stopped appear effect or a finished hide effect left behind goes, so
+  // that the next effects (scein after sceout) start from there. While an
+  // appear effect runs nothing is reset, so that text added meanwhile does
+  // not make the appearing characters jump.
+  const bool at_rest = IsAppearFinished();
   // Every block turns and scales about the one anchor of the whole text.
   for (const auto& line : m_lines) {
     for (const auto& block : line->GetBlocks()) {
+      if (at_rest) block->RestoreMadeValues();
       block->SetAnchorX(p.entireanchorx - block->GetX());
       block->SetAnchorY(p.entireanchory - line->GetTextY() - block->GetY());
     }
