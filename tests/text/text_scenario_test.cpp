@@ -174,8 +174,7 @@ TEST_P(TextScenarioTest, TheBacklogShowsEarlierPages) {
 
 // A background that covers the screen, so that hidden text leaves nothing
 // behind; it comes before the flip of kMessageLayer to be shown.
-const std::string kBackground =
-    "[lyc id=\"bg\" width=\"120\" height=\"60\" color=\"0x203040\"]\n";
+const std::string kBackground = "[lyc id=\"bg\" width=\"120\" height=\"60\" color=\"0x203040\"]\n";
 
 // Text effects that hide the text (alpha down to 0) and show it again.
 const std::string kHideAndShow =
@@ -235,11 +234,11 @@ TEST_P(TextScenarioTest, ClosingTheBacklogShowsTheHiddenTextAgain) {
        "height=\"50\" color=\"ffff00\"]\n"
        "[/chgmsg]\n" +
        kMessageLayer + kHideAndShow +
-      "[backlog allow=\"1\" messagelayer=\"backlog\"]\n"
-      "一ページ目[@][rp]\n"
-      "二ページ目[@][rp]\n"
-      "三ページ目\n"
-      "[stop]\n");
+       "[backlog allow=\"1\" messagelayer=\"backlog\"]\n"
+       "一ページ目[@][rp]\n"
+       "二ページ目[@][rp]\n"
+       "三ページ目\n"
+       "[stop]\n");
   Step(2);
   ClickAt(60, 30);
   ClickAt(60, 30);
@@ -258,16 +257,16 @@ TEST_P(TextScenarioTest, ClosingTheBacklogShowsTheHiddenTextAgain) {
 // player read it, and a page of ruby text alone is kept too.
 TEST_P(TextScenarioTest, TheBacklogShowsRubyWithItsBaseText) {
   Play(kBackground +
-      "[chgmsg id=\"backlog\"]\n"
-      "[font face=\"box\" rubyface=\"box\" size=\"10\" rubysize=\"5\" left=\"5\" top=\"5\" "
-      "width=\"110\" height=\"50\" color=\"ffff00\"]\n"
-      "[/chgmsg]\n" +
-      kMessageLayer +
-      "[backlog allow=\"1\" messagelayer=\"backlog\"]\n"
-      "[ruby text=\"かんじ\"]漢[print data=\"字\"][/ruby]と書く[@][rp]\n"
-      "[ruby text=\"ふり\"]振[/ruby][@][rp]\n"
-      "三ページ目\n"
-      "[stop]\n");
+       "[chgmsg id=\"backlog\"]\n"
+       "[font face=\"box\" rubyface=\"box\" size=\"10\" rubysize=\"5\" left=\"5\" top=\"5\" "
+       "width=\"110\" height=\"50\" color=\"ffff00\"]\n"
+       "[/chgmsg]\n" +
+       kMessageLayer +
+       "[backlog allow=\"1\" messagelayer=\"backlog\"]\n"
+       "[ruby text=\"かんじ\"]漢[print data=\"字\"][/ruby]と書く[@][rp]\n"
+       "[ruby text=\"ふり\"]振[/ruby][@][rp]\n"
+       "三ページ目\n"
+       "[stop]\n");
   Step(2);
   ClickAt(60, 30);
   ClickAt(60, 30);
