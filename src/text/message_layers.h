@@ -101,11 +101,14 @@ class CMessageLayers {
   CFontProperty& GetDefault() { return m_default; }
   int32_t GetCharset() const { return m_charset; }
 
-  // The open ruby group.
+  // The open ruby group. Its blocks are recorded for the page only when
+  // the group is placed, so that a page holds whole groups.
   struct CRuby {
     bool open = false;
     std::string base;
     std::string text;
+    // The ruby tag that opened the group.
+    CScriptBlock opening;
   };
   CRuby& GetRuby() { return m_ruby; }
 

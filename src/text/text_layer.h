@@ -278,6 +278,12 @@ class CTextOneBlock : public CDisplayObject {
   uint32_t GetFlags() const { return m_flags; }
   void SetFlags(uint32_t flags) { m_flags = flags; }
   const DisplayObjectPtr& GetAttached() const { return m_attached; }
+  // Puts the block at its place in the line (the alignment's place, which
+  // RestoreMadeValues goes back to).
+  void PlaceAt(float x, float y);
+  // Undoes what effects did to the block: its aligned place and the
+  // whole-text values it was made with.
+  void RestoreMadeValues();
   // The block's position in its line (set by the alignment).
   float GetX() const { return GetLeft(); }
   float GetY() const { return GetTop(); }
@@ -299,6 +305,8 @@ class CTextOneBlock : public CDisplayObject {
   float m_height = 0;
   uint32_t m_flags = 0;
   DisplayObjectPtr m_attached;
+  float m_home_x = 0;
+  float m_home_y = 0;
 };
 
 // One character: its glyph at its place in the block. Its anchor is the
@@ -325,6 +333,11 @@ class CTextOneChar : public CDisplayObject {
   // Position in the block (the top-left corner of the glyph).
   float GetX() const { return GetLeft(); }
   float GetY() const { return GetTop(); }
+  // Remembers the place, opacity, scales and rotation the character has now
+  // as the ones it was made with; RestoreMadeValues goes back to them after
+  // effects moved it.
+  void KeepMadeValues();
+  void RestoreMadeValues();
 
  protected:
   void OnUpdate(const CMatrix2D& world_matrix, float alpha, uint32_t change_bits) override;
@@ -338,6 +351,9 @@ class CTextOneChar : public CDisplayObject {
   LayerPtr m_glyph;
   float m_glyph_width = 0;
   float m_glyph_height = 0;
+  struct CMadeValues {
+    float x = 0, y = 0, alpha = 1, xscale = 1, yscale = 1, rotate = 0;
+  } m_made;
 };
 
 using TextLayerPtr = std::shared_ptr<CTextLayer>;

@@ -185,6 +185,8 @@ std::shared_ptr<CTextOneBlock> CTextLayer::CreateBlock(std::string_view text,
                         p.spacebottom);
   for (const auto& c : rubies) c->SetTop(p.spacetop);
   for (const auto& c : base) c->SetTop(base_y);
+  for (const auto& c : rubies) c->KeepMadeValues();
+  for (const auto& c : base) c->KeepMadeValues();
   block->entirealpha = p.entirealpha;
   block->entirexscale = p.entirexscale;
   block->entireyscale = p.entireyscale;
@@ -234,6 +236,16 @@ bool CTextLayer::PlaceBlock(const std::shared_ptr<CTextOneBlock>& block) {
   COneLine& line = CurrentLine();
   m_laid_out = false;
   if (!line.GetBlocks().empty() && line.GetLineWidth() + block->GetBlockWidth() > area) {
+    // Hanging punctuation: a character that may not start a line stays on
+    // this one, past the margin, also on the last line of the area. The next
+    // line starts only when a character comes that needs it, so a line that
+    // ends in a hanging character is never followed by an empty one.
+    if (m_property.hung && !m_pulling && (block->GetFlags() & kBlockNoLineStart) &&
+        line.GetLineWidth() <= area && CountCharBlocks(line) > 0 &&
+        m_current_y + block->GetBlockHeight() <= m_property.height) {
+      line.AddBlock(block);
+      return false;
+    }
     // Wrap: characters that may not end a line go down with the block.
     std::vector<CTextOneLine::BlockPtr> kept;
     while (CountCharBlocks(line) >= 2 && (line.GetBlocks().back()->GetFlags() & kBlockNoLineEnd)) {
@@ -262,14 +274,9 @@ bool CTextLayer::PlaceBlock(const std::shared_ptr<CTextOneBlock>& block) {
       line.GetBlocks().empty() || (line.GetBlocks().size() == 1 && line.GetCharCount() == 0 &&
                                    !m_indent_x.empty());
   if (m_current_line > 0 && (block->GetFlags() & kBlockNoLineStart) && line_empty) {
+    // It could not hang (hanging is off, or the line above already reaches
+    // past the margin).
     COneLine& previous = *m_lines[m_current_line - 1];
-    if (m_property.hung && !m_pulling && previous.GetLineWidth() != 0 &&
-        previous.GetLineWidth() <= area) {
-      // Hanging punctuation: it stays on the line above, past the margin.
-      previous.AddBlock(block);
-      previous.Align(m_property, FullLineHeight());
-      return false;
-    }
     if (previous.GetBlocks().size() >= 2) {
       // Pull the last character down so that this one does not start the line.
       m_pulling = true;
@@ -335,9 +342,16 @@ void CTextLayer::Layout() {
     }
     p.entireanchory = y / 2;
   }
+  // Text that no effect is moving any more stands as it was made again: what
+  // a stopped appear effect or a finished hide effect left behind goes, so
+  // that the next effects (scein after sceout) start from there. While an
+  // appear effect runs nothing is reset, so that text added meanwhile does
+  // not make the appearing characters jump.
+  const bool at_rest = IsAppearFinished();
   // Every block turns and scales about the one anchor of the whole text.
   for (const auto& line : m_lines) {
     for (const auto& block : line->GetBlocks()) {
+      if (at_rest) block->RestoreMadeValues();
       block->SetAnchorX(p.entireanchorx - block->GetX());
       block->SetAnchorY(p.entireanchory - line->GetTextY() - block->GetY());
     }

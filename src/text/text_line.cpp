@@ -68,8 +68,7 @@ void CTextOneLine::Align(const CFontProperty& property, float empty_height) {
       break;
   }
   for (const BlockPtr& block : m_blocks) {
-    block->SetLeft(x);
-    block->SetTop(m_height - block->GetBlockHeight());
+    block->PlaceAt(x, m_height - block->GetBlockHeight());
     x += block->GetBlockWidth() + gap;
   }
 }
@@ -119,6 +118,24 @@ void CTextOneBlock::AttachGlyph(DisplayObjectPtr object, bool below) {
   AddDirty(kDirtyPixels);
 }
 
+void CTextOneBlock::PlaceAt(float x, float y) {
+  m_home_x = x;
+  m_home_y = y;
+  SetLeft(x);
+  SetTop(y);
+}
+
+void CTextOneBlock::RestoreMadeValues() {
+  SetLeft(m_home_x);
+  SetTop(m_home_y);
+  SetAlpha(entirealpha);
+  SetXScale(entirexscale);
+  SetYScale(entireyscale);
+  SetRotate(entirerotate);
+  for (const CharPtr& c : m_ruby) c->RestoreMadeValues();
+  for (const CharPtr& c : m_base) c->RestoreMadeValues();
+}
+
 void CTextOneBlock::OnUpdate(const CMatrix2D& world_matrix, float alpha, uint32_t) {
   for (const CharPtr& c : m_ruby) c->Update(world_matrix, alpha);
   for (const CharPtr& c : m_base) c->Update(world_matrix, alpha);
@@ -151,6 +168,19 @@ void CTextOneChar::SetGlyph(LayerPtr glyph, float width, float height) {
   SetAnchorX(width / 2);
   SetAnchorY(height / 2);
   AddDirty(kDirtyPixels);
+}
+
+void CTextOneChar::KeepMadeValues() {
+  m_made = {GetLeft(), GetTop(), GetAlpha(), GetXScale(), GetYScale(), GetRotate()};
+}
+
+void CTextOneChar::RestoreMadeValues() {
+  SetLeft(m_made.x);
+  SetTop(m_made.y);
+  SetAlpha(m_made.alpha);
+  SetXScale(m_made.xscale);
+  SetYScale(m_made.yscale);
+  SetRotate(m_made.rotate);
 }
 
 void CTextOneChar::OnUpdate(const CMatrix2D& world_matrix, float alpha, uint32_t) {

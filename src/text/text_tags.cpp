@@ -156,7 +156,7 @@ void CTextTags::Register() {
     ruby.open = true;
     ruby.base.clear();
     ruby.text = b.GetString("text");
-    if (!r) Record(b);
+    ruby.opening = b;
   });
   e.RegisterTag("/ruby", [this](const CScriptBlock& b, bool r) { EndRuby(b, r); });
   e.RegisterTag("chgmsg", [this](const CScriptBlock& b, bool) { ChangeLayer(b); });
@@ -378,7 +378,14 @@ void CTextTags::EndRuby(const CScriptBlock& block, bool rebuilding) {
     return;
   }
   ruby.open = false;
-  if (!rebuilding) Record(block);
+  if (!rebuilding) {
+    // The whole group goes to the page placed: its ruby, its base text (what
+    // the prints inside collected) and its end, so that a replay shows the
+    // base text under the ruby, and a page of ruby text alone is kept.
+    Record(ruby.opening);
+    Record(CScriptBlock(std::string(kPrintTag), "data", ruby.base, ruby.opening.GetLine()));
+    Record(block);
+  }
 }
 
 void CTextTags::ChangeLayer(const CScriptBlock& block) {

@@ -3,6 +3,9 @@
 // ASCII 5, lines 15 high).
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "text_fixture.h"
 
 namespace velmora {
@@ -196,6 +199,73 @@ TEST_F(TextLayerTest, AnchorCenterPutsTheWholeTextAnchorInTheMiddle) {
   const auto& second = layer->GetLines()[1]->GetBlocks()[0];
   EXPECT_FLOAT_EQ(second->GetAnchorX(), 85 - second->GetX());
   EXPECT_FLOAT_EQ(second->GetAnchorY(), 0);
+}
+
+// Hanging punctuation in both charsets: a character that may not start a
+// line hangs past the margin, on the last line of the area too, and the
+// next line starts only when the next character needs it.
+struct CHangCase {
+  const char* name;
+  const char* text;  // UTF-8; "\n" is a line feed
+  float width;
+  float height;
+  bool indent;
+  const char* expected;
+  size_t lines;  // lines the layer holds, the current one included
+};
+
+class HangingTable : public TextLayerTest,
+                     public ::testing::WithParamInterface<std::tuple<CHangCase, int32_t>> {};
+
+TEST_P(HangingTable, HangsWithoutEmptyLines) {
+  const auto& [c, charset] = GetParam();
+  const auto text = [charset = charset](const char* utf8) {
+    return charset == kEncodingUtf8 ? std::string(utf8) : Utf8ToShiftJis(utf8);
+  };
+  auto layer = MakeLayer(c.width, c.height, charset);
+  if (c.indent) layer->SetIndent({{text("「"), text("」")}}, 0, false);
+  ASSERT_GE(layer->AddText(text(c.text)), 0);
+  layer->Layout();
+  EXPECT_EQ(Describe(*layer, charset), c.expected);
+  EXPECT_EQ(layer->GetLines().size(), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hanging, HangingTable,
+    ::testing::Combine(
+        ::testing::Values(
+            CHangCase{"next_character", "あいう。え", 30, 480, false,
+                      "あ@0 い@10 う@20 。@30 | え@0", 2},
+            CHangCase{"at_the_end", "あいう。", 30, 480, false, "あ@0 い@10 う@20 。@30", 1},
+            CHangCase{"before_a_line_feed", "あいう。\nえ", 30, 480, false,
+                      "あ@0 い@10 う@20 。@30 | え@0", 2},
+            // The hanging 」 ends the indent: the next line is not indented.
+            CHangCase{"closing_bracket", "「あい」う", 30, 480, true,
+                      "「@0 あ@10 い@20 」@30 | う@0", 2},
+            // On the last line of the area it hangs instead of overflowing.
+            CHangCase{"last_line", "あいう。", 30, 15, false, "あ@0 い@10 う@20 。@30", 1},
+            CHangCase{"last_line_bracket", "「あい」", 30, 15, true, "「@0 あ@10 い@20 」@30", 1},
+            // One character hangs; a second one pulls the last one down.
+            CHangCase{"two_closers", "あいう。」", 30, 480, false, "あ@0 い@10 | う@0 。@10 」@20",
+                      2}),
+        ::testing::Values(kEncodingUtf8, kEncodingShiftJis)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) == kEncodingUtf8 ? "_Utf8" : "_ShiftJis");
+    });
+
+// The homing click-wait glyph after a hanging character goes under the start
+// of its line, as after any full line, not onto an empty line of its own.
+TEST_F(TextLayerTest, TheGlyphAfterAHangingCharacterStartsNoLine) {
+  auto layer = MakeLayer(30);
+  ASSERT_GE(layer->AddText("あいう。"), 0);
+  auto glyph = std::make_shared<CTextOneBlock>();
+  layer->SetGlyph(glyph);
+  ASSERT_EQ(layer->GetLines().size(), 1u);
+  const auto& first = layer->GetLines()[0]->GetBlocks().front();
+  EXPECT_EQ(first->GetAttached(), glyph);
+  EXPECT_FLOAT_EQ(glyph->GetLeft(), 0);
+  EXPECT_FLOAT_EQ(glyph->GetTop(), 15);
 }
 
 }  // namespace

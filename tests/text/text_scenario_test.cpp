@@ -1,7 +1,8 @@
 // Scenarios through the engine with the display, animation and text
 // subsystems attached, the box test font, scripted clicks and key presses,
 // and the stage's picture compared with golden images: a link click jumps,
-// and the backlog shows an earlier page. UTF-8 and Shift_JIS games.
+// the backlog shows an earlier page and ruby with its base text, and text
+// hidden by sceout or the backlog shows again. UTF-8 and Shift_JIS games.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -169,6 +170,119 @@ TEST_P(TextScenarioTest, TheBacklogShowsEarlierPages) {
   EXPECT_FALSE(Backlog().IsPagedOpen());
   Step(2);
   ExpectGolden(Picture(), "text_backlog_closed");
+}
+
+// A background that covers the screen, so that hidden text leaves nothing
+// behind; it comes before the flip of kMessageLayer to be shown.
+const std::string kBackground = "[lyc id=\"bg\" width=\"120\" height=\"60\" color=\"0x203040\"]\n";
+
+// Text effects that hide the text (alpha down to 0) and show it again.
+const std::string kHideAndShow =
+    "[scetween mode=\"add\" type=\"hide\" param=\"alpha\" diff=\"-255\" time=\"100\"]\n"
+    "[scetween mode=\"add\" type=\"show\" param=\"alpha\" diff=\"-255\" time=\"100\"]\n";
+
+// The text of the base or ruby characters of a message layer (UTF-8).
+std::string LayerText(const CTextLayer& layer, bool ruby) {
+  std::string out;
+  for (const auto& line : layer.GetLines()) {
+    for (const auto& block : line->GetBlocks()) {
+      for (const auto& c : ruby ? block->GetRubyChars() : block->GetBaseChars()) {
+        out += CharText(*c, layer.GetCharset());
+      }
+    }
+  }
+  return out;
+}
+
+TEST_P(TextScenarioTest, SceinShowsTextHiddenBySceoutAgain) {
+  Play(kBackground + kMessageLayer + kHideAndShow +
+       "あいう[ruby text=\"かんじ\"]漢字[/ruby]@\n"
+       "[sceout][wait time=\"300\"][var name=\"hidden\" data=\"1\"]\n"
+       "[scein][wait time=\"300\"][var name=\"shown\" data=\"1\"][stop]\n");
+  Step(3);
+  ExpectGolden(Picture(), "text_scein_shown");
+  ClickAt(60, 30);
+  Step(10);
+  EXPECT_EQ(Var("hidden"), "");
+  ExpectGolden(Picture(), "text_sceout_hidden");
+  Step(30);
+  ASSERT_EQ(Var("hidden"), "1");
+  Step(30);
+  ASSERT_EQ(Var("shown"), "1");
+  ExpectGolden(Picture(), "text_scein_shown");
+}
+
+// A scein while the text still fades in (some characters part-way, some not
+// begun) ends with all of it fully shown.
+TEST_P(TextScenarioTest, SceinDuringTheAppearEffectShowsAllTheText) {
+  Play(kBackground + kMessageLayer + kHideAndShow +
+       "[scetween mode=\"add\" type=\"in\" param=\"alpha\" diff=\"-255\" time=\"200\" "
+       "delay=\"100\"]\n"
+       "あいう[ruby text=\"かんじ\"]漢字[/ruby][wait time=\"150\"]\n"
+       "[scein][wait time=\"300\"][var name=\"shown\" data=\"1\"][stop]\n");
+  Step(40);
+  ASSERT_EQ(Var("shown"), "1");
+  ExpectGolden(Picture(), "text_scein_shown");
+}
+
+// Leaving the backlog runs the message layer's show effects from the text as
+// made: the page looks as it did before the backlog opened.
+TEST_P(TextScenarioTest, ClosingTheBacklogShowsTheHiddenTextAgain) {
+  Play(kBackground +
+       "[chgmsg id=\"backlog\"]\n"
+       "[font face=\"box\" size=\"10\" rubysize=\"5\" left=\"5\" top=\"5\" width=\"110\" "
+       "height=\"50\" color=\"ffff00\"]\n"
+       "[/chgmsg]\n" +
+       kMessageLayer + kHideAndShow +
+       "[backlog allow=\"1\" messagelayer=\"backlog\"]\n"
+       "一ページ目[@][rp]\n"
+       "二ページ目[@][rp]\n"
+       "三ページ目\n"
+       "[stop]\n");
+  Step(2);
+  ClickAt(60, 30);
+  ClickAt(60, 30);
+  Step(2);
+  ExpectGolden(Picture(), "text_backlog_hide_before");
+  PressKey(38);
+  ASSERT_TRUE(Backlog().IsPagedOpen());
+  Step(30);
+  PressKey(40);
+  ASSERT_FALSE(Backlog().IsPagedOpen());
+  Step(30);
+  ExpectGolden(Picture(), "text_backlog_hide_before");
+}
+
+// Ruby in the backlog: a page shows its base text under the ruby, as the
+// player read it, and a page of ruby text alone is kept too.
+TEST_P(TextScenarioTest, TheBacklogShowsRubyWithItsBaseText) {
+  Play(kBackground +
+       "[chgmsg id=\"backlog\"]\n"
+       "[font face=\"box\" rubyface=\"box\" size=\"10\" rubysize=\"5\" left=\"5\" top=\"5\" "
+       "width=\"110\" height=\"50\" color=\"ffff00\"]\n"
+       "[/chgmsg]\n" +
+       kMessageLayer +
+       "[backlog allow=\"1\" messagelayer=\"backlog\"]\n"
+       "[ruby text=\"かんじ\"]漢[print data=\"字\"][/ruby]と書く[@][rp]\n"
+       "[ruby text=\"ふり\"]振[/ruby][@][rp]\n"
+       "三ページ目\n"
+       "[stop]\n");
+  Step(2);
+  ClickAt(60, 30);
+  ClickAt(60, 30);
+  Step(2);
+  ASSERT_EQ(Backlog().GetPages().GetCount(), 2u);
+  const CTextLayer& display = *m_text->GetLayers()->Find("backlog")->layer;
+  PressKey(38);
+  ASSERT_EQ(Backlog().GetPagedIndex(), 1);
+  EXPECT_EQ(LayerText(display, false), "振");
+  EXPECT_EQ(LayerText(display, true), "ふり");
+  PressKey(38);
+  ASSERT_EQ(Backlog().GetPagedIndex(), 0);
+  EXPECT_EQ(LayerText(display, false), "漢字と書く");
+  EXPECT_EQ(LayerText(display, true), "かんじ");
+  Step(2);
+  ExpectGolden(Picture(), "text_backlog_ruby");
 }
 
 // A reset forgets the scenario's backlog settings: the hide list, the
