@@ -43,7 +43,17 @@ void CGameStartup::Log(int level, const std::string& message) {
 bool CGameStartup::Locate(const CLauncherOptions& options) {
   const std::string program = m_services.GetProgramPath();
   if (!options.GetGame()) {
+    // A game shipped beside the program (a pack of its name, root.pfs, or a
+    // pack appended to it) comes first; an installed program with none of
+    // these plays the demo installed with it.
     m_location = LocateGame(program, EGameKind::kExecutable, program);
+    const std::string demo = GetInstalledDemoPath(program);
+    const std::string root = ChooseRootPackPath(
+        m_location, [this](const std::string& path) { return m_services.OpensAsFile(path); });
+    if (root == program && !m_services.CarriesPack(program) && !demo.empty() &&
+        m_services.IsFolder(demo)) {
+      m_location = LocateGame(demo, EGameKind::kFolder, program);
+    }
     return false;
   }
   const std::string path = m_services.GetAbsolutePath(*options.GetGame());
