@@ -32,15 +32,17 @@ set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VENDOR "Velmora developers")
 set(CPACK_PACKAGE_CONTACT "Velmora developers <velmora@velmora.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "runtime engine for visual-novel games")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Velmora plays story-driven games in the visual-novel style from their pack \
-archive (.pfs) or folder: scenario scripts, Lua scripts, pictures, fonts, \
-music, sound effects and saves, with Japanese and English message text, \
-ruby, a backlog, auto mode and skip.
-
-A short demo game is included and starts when velmora is run without a \
-game. Game makers get velmora-pack to build packs, velmora-script to check \
-scenario scripts, and a headless mode for automated tests.")
+# Lines as the control file wants them: wrapped, a blank line between
+# paragraphs.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Velmora plays story-driven games in the visual-novel style from their"
+  "pack archive (.pfs) or folder: scenario scripts, Lua scripts, pictures,"
+  "fonts, music, sound effects and saves, with Japanese and English message"
+  "text, ruby, a backlog, auto mode and skip."
+  ""
+  "A short demo game is included and starts when velmora is run without a"
+  "game. Game makers get velmora-pack to build packs, velmora-script to"
+  "check scenario scripts, and a headless mode for automated tests.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

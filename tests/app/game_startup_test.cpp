@@ -175,27 +175,20 @@ TEST_F(GameStartupTest, WithoutGameTheInstalledDemoIsTheLastChoice) {
     bool demoInstalled;
     const char* gameFolder;
     const char* rootPack;
+    const char* saveFolder;
   } cases[] = {
-      {"installed demo", {"/usr/bin/velmora"}, {}, true, "/usr/share/velmora/demo", ""},
-      {"pack of the program's name",
-       {"/usr/bin/velmora", "/usr/bin/velmora.pfs"},
-       {},
-       true,
-       "/usr/bin",
-       "/usr/bin/velmora.pfs"},
-      {"root.pfs beside the program",
-       {"/usr/bin/velmora", "/usr/bin/root.pfs"},
-       {},
-       true,
-       "/usr/bin",
-       "/usr/bin/root.pfs"},
-      {"pack appended to the program",
-       {"/usr/bin/velmora"},
-       {"/usr/bin/velmora"},
-       true,
-       "/usr/bin",
-       "/usr/bin/velmora"},
-      {"nothing installed", {"/usr/bin/velmora"}, {}, false, "/usr/bin", "/usr/bin/velmora"},
+      // The installed demo's folder belongs to the installation even where it
+      // is writable (root): its saves go to the data home.
+      {"installed demo", {"/usr/bin/velmora"}, {}, true, "/usr/share/velmora/demo", "",
+       "/home/u/.local/share/velmora/demo"},
+      {"pack of the program's name", {"/usr/bin/velmora", "/usr/bin/velmora.pfs"}, {}, true,
+       "/usr/bin", "/usr/bin/velmora.pfs", "/usr/bin"},
+      {"root.pfs beside the program", {"/usr/bin/velmora", "/usr/bin/root.pfs"}, {}, true,
+       "/usr/bin", "/usr/bin/root.pfs", "/usr/bin"},
+      {"pack appended to the program", {"/usr/bin/velmora"}, {"/usr/bin/velmora"}, true,
+       "/usr/bin", "/usr/bin/velmora", "/usr/bin"},
+      {"nothing installed", {"/usr/bin/velmora"}, {}, false, "/usr/bin", "/usr/bin/velmora",
+       "/usr/bin"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,6 +203,7 @@ TEST_F(GameStartupTest, WithoutGameTheInstalledDemoIsTheLastChoice) {
     EXPECT_EQ(services.rootPack, c.rootPack);
     EXPECT_EQ(Variables().GetString("GameDataPath"), c.gameFolder);
     EXPECT_EQ(Variables().GetString("ApplicationPath"), "/usr/bin/velmora");
+    EXPECT_EQ(Variables().GetString("SaveDataPath"), c.saveFolder);
     startup.reset();
     CDynamicVariables::DestroyInstance();
   }
