@@ -56,6 +56,12 @@ CGameLocation LocateGame(const std::string& absolutePath, EGameKind kind,
   return location;
 }
 
+std::string GetInstalledDemoPath(const std::string& programPath) {
+  const std::string bin = GetFolderOf(programPath);
+  if (bin.empty() || bin == "/") return std::string();
+  return JoinPath(GetFolderOf(bin), "share/velmora/demo");
+}
+
 std::string ChooseRootPackPath(const CGameLocation& location,
                                const std::function<bool(const std::string&)>& opens) {
   switch (location.kind) {

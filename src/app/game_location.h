@@ -37,6 +37,12 @@ CGameLocation LocateGame(const std::string& absolutePath, EGameKind kind,
 // the root, empty when there is no separator.
 std::string GetFolderOf(const std::string& path);
 
+// The demo game installed with the program: share/velmora/demo under the
+// folder above the program's own (/usr/bin/velmora gives
+// /usr/share/velmora/demo), so an installation works from any prefix. Empty
+// when the program has no folder above its own.
+std::string GetInstalledDemoPath(const std::string& programPath);
+
 // The root pack: a pack is its own root pack; for an executable the path
 // without extension followed by ".pfs" when that opens, else "root.pfs" in the
 // game data folder when that opens, else the executable itself (a pack

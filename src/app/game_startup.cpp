@@ -42,8 +42,20 @@ void CGameStartup::Log(int level, const std::string& message) {
 
 bool CGameStartup::Locate(const CLauncherOptions& options) {
   const std::string program = m_services.GetProgramPath();
+  m_playsInstalledDemo = false;
   if (!options.GetGame()) {
+    // A game shipped beside the program (a pack of its name, root.pfs, or a
+    // pack appended to it) comes first; an installed program with none of
+    // these plays the demo installed with it.
     m_location = LocateGame(program, EGameKind::kExecutable, program);
+    const std::string demo = GetInstalledDemoPath(program);
+    const std::string root = ChooseRootPackPath(
+        m_location, [this](const std::string& path) { return m_services.OpensAsFile(path); });
+    if (root == program && !m_services.CarriesPack(program) && !demo.empty() &&
+        m_services.IsFolder(demo)) {
+      m_location = LocateGame(demo, EGameKind::kFolder, program);
+      m_playsInstalledDemo = true;
+    }
     return false;
   }
   const std::string path = m_services.GetAbsolutePath(*options.GetGame());
@@ -161,8 +173,10 @@ void CGameStartup::WorkOutSaveFolder(const CLauncherOptions& options) {
   request.encoding = kEncodingUtf8;
   request.dataHome = m_services.GetDataHome();
   request.specialFolder = [this](int32_t csidl) { return m_services.GetSpecialFolderPath(csidl); };
+  // Even a user who may write there (root) keeps the installed demo's saves
+  // out of the installation, which the package manager owns.
   request.isWritable = [this](const std::string& path) {
-    return m_services.IsWritableFolder(path);
+    return !m_playsInstalledDemo && m_services.IsWritableFolder(path);
   };
   m_saveFolder = ChooseSaveFolder(request);
   if (m_saveFolder.unknownSpecialFolder) {
@@ -170,7 +184,9 @@ void CGameStartup::WorkOutSaveFolder(const CLauncherOptions& options) {
                " names no folder; the save folder is in the game folder");
   }
   if (m_saveFolder.movedToDataHome) {
-    Log(2, "the game folder is not writable; saves go to " + m_saveFolder.path);
+    Log(2, (m_playsInstalledDemo ? "the installed demo keeps its saves in "
+                                 : "the game folder is not writable; saves go to ") +
+               m_saveFolder.path);
   }
   variables.SetString("SaveDataPath", ToNameEncoding(m_saveFolder.path, encoding));
   if (!variables.GetBool("ini.NoSave") && m_services.CreateFolder(m_saveFolder.path)) {

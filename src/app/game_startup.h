@@ -57,6 +57,9 @@ class CGameStartup final {
   MainWindowFactory m_createWindow;
   std::ostream& m_errors;
   CGameLocation m_location;
+  // The demo installed with the program is played (no GAME, no game beside
+  // the program): its folder belongs to the installation, never to saves.
+  bool m_playsInstalledDemo = false;
   std::string m_rootPackPath;
   CSaveFolderChoice m_saveFolder;
   std::unique_ptr<IMainWindow> m_window;

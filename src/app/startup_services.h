@@ -42,6 +42,9 @@ class IStartupServices {
   virtual std::string GetRootPackPath() = 0;
   // Whether a path opens as a plain file (with the default name encoding).
   virtual bool OpensAsFile(const std::string& path) = 0;
+  // Whether the UTF-8 path is a file that holds a readable pack (a pack file,
+  // or a program with a pack appended to it).
+  virtual bool CarriesPack(const std::string& utf8Path) = 0;
   // A whole data-set file by name (loose file, root pack, folder packs);
   // nothing when it does not open or cannot be read.
   virtual std::optional<std::string> ReadDataFile(const std::string& name) = 0;

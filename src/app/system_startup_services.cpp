@@ -5,6 +5,7 @@
 #include "storage/file.h"
 #include "storage/file_system.h"
 #include "storage/pack_archive.h"
+#include "storage/pack_index.h"
 #include "storage/system_path.h"
 #include "storage/velmora_pack_file.h"
 
@@ -49,6 +50,10 @@ std::string CSystemStartupServices::GetRootPackPath() { return velmora::GetRootP
 bool CSystemStartupServices::OpensAsFile(const std::string& path) {
   CFile file;
   return !file.Open(path);
+}
+
+bool CSystemStartupServices::CarriesPack(const std::string& utf8Path) {
+  return ReadPackIndexFile(utf8Path, kEncodingUtf8, nullptr) != nullptr;
 }
 
 std::optional<std::string> CSystemStartupServices::ReadDataFile(const std::string& name) {

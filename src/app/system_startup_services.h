@@ -21,6 +21,7 @@ class CSystemStartupServices final : public IStartupServices {
   void SetRootPackPath(const std::string& path) override;
   std::string GetRootPackPath() override;
   bool OpensAsFile(const std::string& path) override;
+  bool CarriesPack(const std::string& utf8Path) override;
   std::optional<std::string> ReadDataFile(const std::string& name) override;
   std::string GetSpecialFolderPath(int32_t csidl) override;
   bool CreateFolder(const std::string& utf8Path) override;

@@ -24,6 +24,22 @@ TEST(GameLocation, KindAndFolders) {
   EXPECT_EQ(LocateGame("/game.exe", EGameKind::kExecutable, "").gameDataPath, "/");
 }
 
+TEST(GameLocation, InstalledDemoIsBesideTheProgramsFolder) {
+  const struct {
+    const char* program;
+    const char* demo;
+  } cases[] = {
+      {"/usr/bin/velmora", "/usr/share/velmora/demo"},
+      {"/opt/vn/bin/velmora", "/opt/vn/share/velmora/demo"},
+      {"/home/u/.local/bin/velmora", "/home/u/.local/share/velmora/demo"},
+      {"/bin/velmora", "/share/velmora/demo"},
+      // No folder above the program's own: no installation to look in.
+      {"/velmora", ""},
+      {"velmora", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GetInstalledDemoPath(c.program), c.demo) << c.program;
+}
+
 TEST(GameLocation, RootPackChoice) {
   const struct {
     const char* path;

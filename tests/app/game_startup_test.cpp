@@ -36,6 +36,7 @@ class CFakeServices final : public IStartupServices {
   void SetRootPackPath(const std::string& path) override { rootPack = path; }
   std::string GetRootPackPath() override { return rootPack; }
   bool OpensAsFile(const std::string& path) override { return files.contains(path); }
+  bool CarriesPack(const std::string& path) override { return packs.contains(path); }
   std::optional<std::string> ReadDataFile(const std::string& name) override {
     const auto found = data.find(name);
     if (found == data.end()) return std::nullopt;
@@ -55,6 +56,7 @@ class CFakeServices final : public IStartupServices {
 
   std::set<std::string> folders{"/games/demo"};
   std::set<std::string> files;
+  std::set<std::string> packs;  // files that hold a pack
   std::set<std::string> readOnly;
   std::map<std::string, std::string> data;
   std::set<std::string> heldLocks;
@@ -161,6 +163,50 @@ TEST_F(GameStartupTest, MissingBootScriptIsAStartupError) {
             "セーブディレクトリ: /games/demo\n"
             "起動スクリプトパス: nothere.iet\n");
   EXPECT_EQ(out.str(), "");
+}
+
+// Without GAME the program's own game wins over the demo installed with it;
+// only a program with no game of its own plays the demo.
+TEST_F(GameStartupTest, WithoutGameTheInstalledDemoIsTheLastChoice) {
+  const struct {
+    const char* what;
+    std::set<std::string> files;
+    std::set<std::string> packs;
+    bool demoInstalled;
+    const char* gameFolder;
+    const char* rootPack;
+    const char* saveFolder;
+  } cases[] = {
+      // The installed demo's folder belongs to the installation even where it
+      // is writable (root): its saves go to the data home.
+      {"installed demo", {"/usr/bin/velmora"}, {}, true, "/usr/share/velmora/demo", "",
+       "/home/u/.local/share/velmora/demo"},
+      {"pack of the program's name", {"/usr/bin/velmora", "/usr/bin/velmora.pfs"}, {}, true,
+       "/usr/bin", "/usr/bin/velmora.pfs", "/usr/bin"},
+      {"root.pfs beside the program", {"/usr/bin/velmora", "/usr/bin/root.pfs"}, {}, true,
+       "/usr/bin", "/usr/bin/root.pfs", "/usr/bin"},
+      {"pack appended to the program", {"/usr/bin/velmora"}, {"/usr/bin/velmora"}, true,
+       "/usr/bin", "/usr/bin/velmora", "/usr/bin"},
+      {"nothing installed", {"/usr/bin/velmora"}, {}, false, "/usr/bin", "/usr/bin/velmora",
+       "/usr/bin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    services.files = c.files;
+    services.packs = c.packs;
+    services.folders = {"/usr/bin"};
+    if (c.demoInstalled) services.folders.insert("/usr/share/velmora/demo");
+    services.data["main.iet"] = "x";
+    EXPECT_EQ(Start({"--check"}), 0);
+    EXPECT_EQ(services.gameFolder, c.gameFolder);
+    EXPECT_EQ(services.currentFolder, c.gameFolder);
+    EXPECT_EQ(services.rootPack, c.rootPack);
+    EXPECT_EQ(Variables().GetString("GameDataPath"), c.gameFolder);
+    EXPECT_EQ(Variables().GetString("ApplicationPath"), "/usr/bin/velmora");
+    EXPECT_EQ(Variables().GetString("SaveDataPath"), c.saveFolder);
+    startup.reset();
+    CDynamicVariables::DestroyInstance();
+  }
 }
 
 TEST_F(GameStartupTest, WindowThatCannotBeMadeGivesTheResolutionText) {

@@ -51,7 +51,8 @@ struct Options {
 int Usage() {
   std::cerr << "usage: velmora-script parse [--charset sjis|utf8] [--tag-ini FILE] FILE\n"
                "       velmora-script compile [--charset sjis|utf8] [--tag-ini FILE] IN OUT\n"
-               "       velmora-script check GAME\n";
+               "       velmora-script check GAME\n"
+               "       velmora-script --help\n";
   return kExitUsage;
 }
 
