@@ -272,7 +272,12 @@ bool CLayerSet::ChildrenChanged(bool edit_side) {
     for (const auto& [name, child] : children) {
       if (child->GetDirty() != 0) return true;
       CLayerSet* set = child->AsLayerSet();
-      if (set && set->ChildrenChanged(edit_side)) return true;
+      if (set == nullptr) continue;
+      // A hidden set hides its subtree: what changes inside is drawn when
+      // it is shown again (on the edit side its edit page may show it).
+      const bool shown =
+          child->GetVisible() || (edit_side && set->GetEditProperties()->GetVisible());
+      if (shown && set->ChildrenChanged(edit_side)) return true;
     }
     return false;
   };
