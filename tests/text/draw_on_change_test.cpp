@@ -145,6 +145,11 @@ const std::vector<CStillCase>& StillCases() {
       {"HiddenMessageLayerWithText",
        kBackground + kMessageLayer + "[lyprop id=\"msg\" visible=\"0\"][flip]\n"
                                      "隠れた文章[stop]\n"},
+      {"UncommittedLayers",
+       kBackground + "[flip]\n"
+                     "[lyc id=\"h\" width=\"8\" height=\"8\" color=\"0xff0000\"]\n"
+                     "[lyprop id=\"h\" visible=\"0\"]\n"
+                     "[lyc id=\"n\" width=\"8\" height=\"8\" color=\"0x00ff00\"][stop]\n"},
       {"HiddenGlyphAnimation",
        kBackground + kMessageLayer + Animation("zglyph") +
            "[lyprop id=\"zglyph\" visible=\"0\"]\n"
