@@ -46,6 +46,8 @@ float CAnimationLayer::GetBottom() const {
 }
 
 uint32_t CAnimationLayer::GetDirty() {
+  // A hidden animation does not move on: it catches up when it is shown.
+  if (!GetVisible()) return CDisplayObject::GetDirty();
   if (!(GetRawDirty() & kDirtyPixels)) Advance();
   return CDisplayObject::GetDirty();
 }

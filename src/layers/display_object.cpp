@@ -42,6 +42,9 @@ void CDisplayObject::Render(const CMatrix2D& parent_matrix, float parent_alpha) 
 }
 
 uint32_t CDisplayObject::GetDirty() {
+  // A hidden object draws nothing, so only its visibility change asks for
+  // a frame; the rest stays pending and takes effect once it is shown.
+  if (!m_visible) return m_dirty & kDirtyVisible;
   if (m_alpha == 0 && (m_dirty & ~static_cast<uint32_t>(kDirtyPixels)) == 0) return 0;
   return m_dirty;
 }

@@ -73,7 +73,9 @@ class IDisplayObject {
   virtual uint32_t GetColorMultiply() const = 0;
   virtual bool GetVisible() const = 0;
   // The pending change bits; 0 when alpha is exactly 0 and nothing but
-  // 0x04 is pending (an invisible object's pixels need no redraw).
+  // 0x04 is pending (a transparent object's pixels need no redraw). A
+  // hidden object reports only its visibility change: its other bits (and
+  // its children's) stay pending until it is shown again.
   virtual uint32_t GetDirty() = 0;
 
   // Each setter stores the value and marks its change bits, but only when

@@ -181,6 +181,15 @@ void CLayerSet::RenderChildren(const CMatrix2D& matrix, float alpha) {
 void CLayerSet::RenderIntermediate(const CMatrix2D& matrix, float alpha) {
   const bool edit = m_drawing_edit_page;
   const uint32_t redraw_mark = edit ? kRedrawEdit : kRedrawDisplayed;
+  if (edit && m_intermediate[1] == m_intermediate[0]) {
+    // The edit side is drawn while the displayed side is still shown (a
+    // transition): it gets an image of its own, so that the old picture
+    // stays as it was until the commit.
+    LayerPtr own = m_factory->CreateLayer();
+    if (!own) return;
+    m_intermediate[1] = std::move(own);
+    m_set_flags |= kRedrawEdit;
+  }
   const LayerPtr& layer = m_intermediate[edit ? 1 : 0];
   IDisplayObject& page = *m_pages[edit ? m_edit_page : m_displayed_page];
   const bool rebuild = (m_set_flags & redraw_mark) || (page.GetDirty() & kDirtyPixels) ||
@@ -272,7 +281,12 @@ bool CLayerSet::ChildrenChanged(bool edit_side) {
     for (const auto& [name, child] : children) {
       if (child->GetDirty() != 0) return true;
       CLayerSet* set = child->AsLayerSet();
-      if (set && set->ChildrenChanged(edit_side)) return true;
+      if (set == nullptr) continue;
+      // A hidden set hides its subtree: what changes inside is drawn when
+      // it is shown again (on the edit side its edit page may show it).
+      const bool shown =
+          child->GetVisible() || (edit_side && set->GetEditProperties()->GetVisible());
+      if (shown && set->ChildrenChanged(edit_side)) return true;
     }
     return false;
   };

@@ -52,7 +52,10 @@ void CLayerTree::UpdatePass(const CMatrix2D& screen) {
 }
 
 bool CLayerTree::HasChanges() {
-  if (m_root->GetEditProperties()->GetDirty() != 0 || m_root->ChildrenChanged(true)) return true;
+  // Only what is shown counts: edits that wait for a commit are drawn by
+  // the commit's own frame (or by the transition that commits them), and a
+  // layer that is never drawn before then would keep its bits pending.
+  if (m_root->GetDirty() != 0 || m_root->ChildrenChanged(false)) return true;
   for (auto& [name, top] : m_top_layers) {
     if (!top.in_root && top.layer && top.layer->GetDirty() != 0) return true;
   }

@@ -289,6 +289,7 @@ void CBackLog::ForEachShownPage(F&& body) {
 }
 
 uint32_t CBackLog::GetDirty() {
+  if (!GetVisible()) return CDisplayObject::GetDirty();
   uint32_t dirty = CDisplayObject::GetDirty();
   ForEachShownPage([&](IDisplayObject& display) { dirty |= display.GetDirty(); });
   return dirty;

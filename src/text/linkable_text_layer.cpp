@@ -168,7 +168,7 @@ CLinkableTextLayer::CLinkableOneChar::~CLinkableOneChar() {
 
 uint32_t CLinkableTextLayer::CLinkableOneChar::GetDirty() {
   uint32_t dirty = CTextOneChar::GetDirty();
-  if (m_overlay) dirty |= m_overlay->GetDirty();
+  if (m_overlay && GetVisible()) dirty |= m_overlay->GetDirty();
   return dirty;
 }
 

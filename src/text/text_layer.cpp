@@ -68,6 +68,8 @@ float CTextLayer::GetWidth() const { return m_property.width; }
 float CTextLayer::GetHeight() const { return m_property.height; }
 
 uint32_t CTextLayer::GetDirty() {
+  // A hidden layer's lines are neither laid out nor drawn until it shows.
+  if (!GetVisible()) return CDisplayObject::GetDirty();
   uint32_t bits = CDisplayObject::GetDirty();
   if (!m_laid_out) bits |= kDirtyPixels;
   ForEachLine([&bits](COneLine& line) { bits |= line.GetDirty(); });

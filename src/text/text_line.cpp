@@ -3,6 +3,7 @@
 // bounds on to their children.
 #include <algorithm>
 
+#include "layers/layer_set.h"
 #include "text/text_layer.h"
 
 namespace velmora {
@@ -10,6 +11,7 @@ namespace velmora {
 // --- CTextOneLine ----------------------------------------------------------------
 
 uint32_t CTextOneLine::GetDirty() {
+  if (!GetVisible()) return CDisplayObject::GetDirty();
   uint32_t bits = CDisplayObject::GetDirty();
   for (const BlockPtr& block : m_blocks) bits |= block->GetDirty();
   return bits;
@@ -89,10 +91,17 @@ void CTextOneLine::OnRender(const CMatrix2D& world_matrix, float alpha, uint32_t
 // --- CTextOneBlock ---------------------------------------------------------------
 
 uint32_t CTextOneBlock::GetDirty() {
+  if (!GetVisible()) return CDisplayObject::GetDirty();
   uint32_t bits = CDisplayObject::GetDirty();
   for (const CharPtr& c : m_ruby) bits |= c->GetDirty();
   for (const CharPtr& c : m_base) bits |= c->GetDirty();
-  if (m_attached) bits |= m_attached->GetDirty();
+  if (m_attached) {
+    bits |= m_attached->GetDirty();
+    // An attached layer set (the homing click-wait glyph) changes through
+    // its children, which its own bits do not tell.
+    auto* set = dynamic_cast<CLayerSet*>(m_attached.get());
+    if (set != nullptr && set->GetVisible() && set->ChildrenChanged(false)) bits |= kDirtyPixels;
+  }
   return bits;
 }
 
@@ -151,6 +160,7 @@ void CTextOneBlock::OnRender(const CMatrix2D& world_matrix, float alpha, uint32_
 // --- CTextOneChar ----------------------------------------------------------------
 
 uint32_t CTextOneChar::GetDirty() {
+  if (!GetVisible()) return CDisplayObject::GetDirty();
   uint32_t bits = CDisplayObject::GetDirty();
   if (m_glyph) bits |= m_glyph->GetDirty();
   return bits;

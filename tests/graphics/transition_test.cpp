@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "display_engine.h"
 #include "engine/wait_reason.h"
@@ -49,6 +50,42 @@ TEST_F(TransitionTest, CrossfadeMovesEveryPixelWithTheClockAndThenCommits) {
   EXPECT_FALSE(Stage().GetTransition().IsRunning());
   EXPECT_THAT(Printed(), ElementsAre("done"));
   EXPECT_EQ(Var("s.clickskip"), "");
+}
+
+// A set drawn through an off-screen image keeps its old picture on the old
+// side of a transition until the end, in either off-screen format.
+TEST_F(TransitionTest, AnOffScreenSetKeepsItsOldPictureUntilTheEnd) {
+  // Drawn with alpha (format 2), full opacity gives 254 of 255.
+  for (const auto& [mode, full] : {std::pair{"1", 0xFE}, std::pair{"2", 0xFF}}) {
+    SCOPED_TRACE(mode);
+    m_host->lines.clear();
+    m_frame = 0;
+    StartDisplay(std::string("[lyc id=\"s.c\" width=\"64\" height=\"48\" color=\"0xff0000\"]"
+                             "[lyprop id=\"s\" intermediate_render=\"") +
+                 mode +
+                 "\"][flip]"
+                 "[lyc id=\"s.c\" width=\"64\" height=\"48\" color=\"0x0000ff\"]"
+                 "[trans type=\"1\" time=\"1000\"][debugprint data=done][stop]");
+    const uint32_t red = static_cast<uint32_t>(full) << 16;
+    const uint32_t blue = static_cast<uint32_t>(full);
+    Frames(1);
+    EXPECT_EQ(Pixel(10, 10), red);
+    // The frame after the capture still shows the old picture nearly alone.
+    Frames(1);
+    EXPECT_GT(Pixel(10, 10) >> 16, 0xF0u);
+    EXPECT_LT(Pixel(10, 10) & 0xFF, 0x10u);
+    // Half way: half of each, all over the screen.
+    Frames(30);
+    for (const auto& [x, y] : {std::pair{10, 10}, std::pair{63, 47}}) {
+      const uint32_t pixel = Pixel(x, y);
+      EXPECT_NEAR(static_cast<int>(pixel >> 16), 0x7F, 2) << x << "," << y;
+      EXPECT_EQ((pixel >> 8) & 0xFF, 0u) << x << "," << y;
+      EXPECT_NEAR(static_cast<int>(pixel & 0xFF), 0x7F, 2) << x << "," << y;
+    }
+    Frames(30);
+    EXPECT_EQ(Pixel(10, 10), blue);
+    EXPECT_THAT(Printed(), ElementsAre("done"));
+  }
 }
 
 TEST_F(TransitionTest, ZeroTimeEndsInTheFrameAfterItsTweenStartsButStillWaits) {
