@@ -17,7 +17,7 @@
 #include <cmath>
 
 #include "graphics/jpg.h"
-#include "graphics/layer.h"
+#include "graphics/software_layer.h"
 #include "graphics/png.h"
 #include "graphics/software_renderer.h"
 #include "graphics/stage.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/layer.h"
+#include "graphics/software_layer.h"
 #include "graphics/software_renderer.h"
 #include "layers/layer_hit_test.h"
 #include "layers/layer_tree.h"

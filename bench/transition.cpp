@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "graphics/blend.h"
-#include "graphics/layer.h"
+#include "graphics/software_layer.h"
 #include "graphics/software_renderer.h"
 #include "graphics/transition_blend.h"
 

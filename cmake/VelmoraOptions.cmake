@@ -5,6 +5,13 @@ target_compile_options(velmora_options INTERFACE -Wall -Wextra -Wpedantic -Wshad
 if(VELMORA_WERROR)
   target_compile_options(velmora_options INTERFACE -Werror)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # gcc 12 at -O3 reports overlaps and overflows inside the standard
+  # library's own inlined string and vector code (its bugs 105329, 105651):
+  # these families say nothing about ours there.
+  target_compile_options(velmora_options INTERFACE -Wno-restrict -Wno-array-bounds
+    -Wno-stringop-overflow -Wno-stringop-overread)
+endif()
 target_include_directories(velmora_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
 if(VELMORA_SANITIZE)

@@ -73,9 +73,9 @@ void FileTag(CVelmora& engine, const CScriptBlock& block) {
 void RegisterSystemTags(CVelmora& engine) {
   CVelmora* e = &engine;
   // The var tag keeps its host for the engine's lifetime.
-  auto host = std::make_shared<CEngineVarTagHost>(engine);
-  auto var = std::make_shared<CVarTag>(*host);
-  engine.RegisterTag("var", [host, var](const CScriptBlock& block, bool) { var->Execute(block); });
+  auto var_host = std::make_shared<CEngineVarTagHost>(engine);
+  auto var = std::make_shared<CVarTag>(*var_host);
+  engine.RegisterTag("var", [var_host, var](const CScriptBlock& block, bool) { var->Execute(block); });
   engine.RegisterTag("debug", [e](const CScriptBlock& block, bool) {
     if (block.Has("mode")) e->SetDebugMode(block.GetInt("mode"));
     if (block.Has("level")) e->SetDebugLevel(block.GetInt("level"));

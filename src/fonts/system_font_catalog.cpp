@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <span>
+#include <string_view>
 
 #include "storage/encoding.h"
 
@@ -53,7 +55,7 @@ constexpr CSubstitution kSubstitutions[] = {
     {"yumincho", EStand::kPMincho},
 };
 
-bool Contains(std::string_view text, std::initializer_list<std::string_view> words) {
+bool Contains(std::string_view text, std::span<const std::string_view> words) {
   for (std::string_view word : words) {
     if (text.find(word) != std::string_view::npos) return true;
   }
@@ -65,15 +67,19 @@ bool Contains(std::string_view text, std::initializer_list<std::string_view> wor
 // proportional when a "P" stands before the kind word ("HGPゴシックE",
 // "ＭＳ Ｐ明朝"), or with the half-proportional "S" of the HG families.
 EStand JudgeKind(std::string_view key) {
-  const bool serif = Contains(key, {"明朝", "ﾐﾝﾁｮｳ", "ミンチョウ", "mincho", "serif", "教科書",
-                                    "楷書", "行書", "正楷"});
-  const std::initializer_list<std::string_view> proportional =
-      serif ? std::initializer_list<std::string_view>{"p明朝", "s明朝", "pmincho", "smincho",
-                                                      "pﾐﾝﾁｮｳ", "pミンチョウ", "p教科書", "s教科書",
-                                                      "p行書", "p正楷"}
-            : std::initializer_list<std::string_view>{"pゴシック", "sゴシック", "pgothic",
-                                                      "sgothic", "pｺﾞｼｯｸ", "sｺﾞｼｯｸ", "p創英",
-                                                      "p丸", "s丸", "-pro"};
+  static constexpr std::string_view kSerif[] = {"明朝", "ﾐﾝﾁｮｳ", "ミンチョウ", "mincho", "serif",
+                                                "教科書", "楷書", "行書", "正楷"};
+  const bool serif = Contains(key, kSerif);
+  // Two lists that live as long as the program: an initializer list made in
+  // a conditional expression would leave its words behind at the semicolon.
+  static constexpr std::string_view kProportionalSerif[] = {
+      "p明朝", "s明朝", "pmincho", "smincho", "pﾐﾝﾁｮｳ", "pミンチョウ", "p教科書", "s教科書",
+      "p行書", "p正楷"};
+  static constexpr std::string_view kProportionalGothic[] = {
+      "pゴシック", "sゴシック", "pgothic", "sgothic", "pｺﾞｼｯｸ", "sｺﾞｼｯｸ", "p創英", "p丸", "s丸", "-pro"};
+  const std::span<const std::string_view> proportional =
+      serif ? std::span<const std::string_view>(kProportionalSerif)
+            : std::span<const std::string_view>(kProportionalGothic);
   const bool prop = Contains(key, proportional);
   if (serif) return prop ? EStand::kPMincho : EStand::kMincho;
   return prop ? EStand::kPGothic : EStand::kGothic;

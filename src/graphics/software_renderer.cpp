@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "graphics/layer.h"
+#include "graphics/software_layer.h"
 
 namespace velmora {
 

@@ -9,9 +9,9 @@ namespace velmora {
 void CLuaSubsystem::Attach(IEngineContext& engine, CEngineServices& services) {
   auto* e = dynamic_cast<CVelmora*>(&engine);
   if (e == nullptr) return;
-  auto lua = std::make_shared<CLua>(*e);
-  m_lua = lua;
-  services.lua = std::move(lua);
+  auto state = std::make_shared<CLua>(*e);
+  m_lua = state;
+  services.lua = std::move(state);
   engine.RegisterTag("calllua", [e](const CScriptBlock& block, bool) {
     ILuaService* lua = e->GetServices().lua.get();
     if (lua == nullptr) return;

@@ -148,7 +148,7 @@ TEST_P(DemoPlayTest, PlaysToTheEndWithoutErrorsAndMatchesTheGoldenPictures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, DemoPlayTest, ::testing::Values("stay", "home"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& test_info) { return std::string(test_info.param); });
 
 TEST(DemoPlay, ThePackGivesTheSamePicturesAsTheFolder) {
   CScratch scratch("pack");

@@ -36,7 +36,9 @@ class FontsSubsystemTest : public EngineTest {
 TEST_F(FontsSubsystemTest, LuaRestoresASavedGlyphCache) {
   // The pages are read by the image loaders of the graphics side.
   auto graphics = std::make_shared<CGraphicsSubsystem>(0);
-  m_fonts = std::make_shared<CFontsSubsystem>(CFontsOptions{.graphics = graphics});
+  CFontsOptions options;
+  options.graphics = graphics;
+  m_fonts = std::make_shared<CFontsSubsystem>(std::move(options));
   m_subsystems = {graphics, m_fonts};
   std::filesystem::copy_file("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
                              m_dir / "game.ttf");

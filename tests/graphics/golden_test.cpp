@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "graphics/layer.h"
+#include "graphics/software_layer.h"
 #include "graphics/png.h"
 #include "golden.h"
 #include "graphics/software_renderer.h"

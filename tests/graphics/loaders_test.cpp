@@ -270,7 +270,9 @@ TEST_F(LoadFileTest, NameRules) {
     CSurface surface;
     std::string error;
     EXPECT_EQ(m_loaders.LoadFile(surface, c.name, &error), c.fails) << error;
-    if (!c.fails) EXPECT_EQ(surface.GetFormat(), c.format);
+    if (!c.fails) {
+      EXPECT_EQ(surface.GetFormat(), c.format);
+    }
   }
 }
 

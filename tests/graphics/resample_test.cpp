@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "graphics/blend.h"
-#include "graphics/layer.h"
+#include "graphics/software_layer.h"
 #include "graphics/resample.h"
 #include "graphics/software_renderer.h"
 
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CTransformCase{"Shrunk", 3, 4, 0, 0.37f, 0.61f, false, true},
                       CTransformCase{"EnlargedPastEveryEdge", -30, -20, 12, 4.3f, 3.9f, false, false},
                       CTransformCase{"WholePixelScale", 10, 10, 0, 2, 3, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(TransformedLayer, PreparedImageIsRemadeNotSharedWhenSomeoneHoldsIt) {
   auto renderer = std::make_shared<CSoftwareRenderer>();

@@ -90,7 +90,7 @@ TEST_P(ScreenshotTest, SavessRefusesBadSizesAMissingGrabAndNamesOutsideTheSaveFo
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, ScreenshotTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Utf8" : "ShiftJis"; });
+                         [](const auto& test_info) { return test_info.param ? "Utf8" : "ShiftJis"; });
 
 TEST_F(DisplayEngineTest, SavessIntoASaveFolderThatCannotBeMadeWritesNothingAndGoesOn) {
   StartDisplay(Grab("[savess file=\"x\"]"));

@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CWaitCase{"input=\"2\"", false, kWaitCondition, false},
                       CWaitCase{"input=\"2\"", true, kWaitTransition, true},
                       CWaitCase{"input=\"9\"", false, kWaitTransition, true}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& test_info) { return "Case" + std::to_string(test_info.index); });
 
 TEST_F(TransitionTest, TypeZeroCommitsAtOnceAndWaitsOneFrame) {
   StartDisplay(Scene("[trans type=\"0\"]"));
@@ -287,7 +287,7 @@ TEST_P(TransitionErrorTest, BadRuleImagesAndTimesAreReportedAndChangeNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, TransitionErrorTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Utf8" : "ShiftJis"; });
+                         [](const auto& test_info) { return test_info.param ? "Utf8" : "ShiftJis"; });
 
 TEST_F(TransitionTest, PowerSavingDrawsTheTransitionAndOneFrameAfterItsEnd) {
   StartDisplay(Scene("[trans type=\"1\" time=\"100\"]"), 1);

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"HalfPixelBarRoundsToNearest", 801, 600, 800, 600, false, 1.0f, 0.5f, 0,
                 B::kLeftRight, 1},
         FitCase{"EmptyWindowIsIdentity", 0, 0, 800, 600, false, 1.0f, 0, 0, B::kNone, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(ScreenFit, PointerMapsWindowToGame) {
   CScreenFit fit = CScreenFit::Compute(1920, 1200, 1280, 720, false);

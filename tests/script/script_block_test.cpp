@@ -112,7 +112,9 @@ TEST(ScriptBlock, ConvertsLegacyTextBlocks) {
     EXPECT_EQ(block.GetName(), c.name) << c.kind;
     EXPECT_EQ(block.GetLine(), 4);
     EXPECT_EQ(block.Has("data"), c.data != nullptr) << c.kind;
-    if (c.data) EXPECT_EQ(block.GetString("data"), c.data);
+    if (c.data) {
+      EXPECT_EQ(block.GetString("data"), c.data);
+    }
   }
 }
 

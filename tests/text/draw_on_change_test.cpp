@@ -241,13 +241,13 @@ TEST_P(DrawOnChangeTest, TheClickWaitGlyphIsComposedOnlyWhenItsPictureChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, DrawOnChangeTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Utf8" : "ShiftJis"; });
+                         [](const auto& test_info) { return test_info.param ? "Utf8" : "ShiftJis"; });
 INSTANTIATE_TEST_SUITE_P(
     Cases, StillScreenTest,
     ::testing::Combine(::testing::Bool(), ::testing::Range<size_t>(0, StillCases().size())),
-    [](const auto& info) {
-      return std::string(StillCases()[std::get<1>(info.param)].name) +
-             (std::get<0>(info.param) ? "Utf8" : "ShiftJis");
+    [](const auto& test_info) {
+      return std::string(StillCases()[std::get<1>(test_info.param)].name) +
+             (std::get<0>(test_info.param) ? "Utf8" : "ShiftJis");
     });
 
 }  // namespace

@@ -178,7 +178,9 @@ TEST_F(TextLayerTest, ShowingAfterHidingBringsTheTextBackAsItWasMade) {
       m_animation->AdvanceTweens(now);  // the effects start now
       now += list.front().appear ? c.show_ms : c.hide_ms;
       m_animation->AdvanceTweens(now);
-      if (!list.front().appear && c.hide_ms >= 1000) EXPECT_NE(Looks(*layer), made);
+      if (!list.front().appear && c.hide_ms >= 1000) {
+        EXPECT_NE(Looks(*layer), made);
+      }
     }
     EXPECT_TRUE(layer->IsAppearFinished());
     EXPECT_EQ(Looks(*layer), made);

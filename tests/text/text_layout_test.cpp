@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         CLayoutCase{"equalize one block", "あ", 40, kAlignEqualize, true, "あ@0"},
         CLayoutCase{"wraps each line", "あいうえお", 20, kAlignRight, true,
                     "あ@0 い@10 | う@0 え@10 | お@10"}),
-    [](const auto& info) {
-      std::string name = info.param.name;
+    [](const auto& test_info) {
+      std::string name = test_info.param.name;
       for (char& ch : name) {
         if (ch == ' ') ch = '_';
       }
@@ -249,9 +249,9 @@ INSTANTIATE_TEST_SUITE_P(
             CHangCase{"two_closers", "あいう。」", 30, 480, false, "あ@0 い@10 | う@0 。@10 」@20",
                       2}),
         ::testing::Values(kEncodingUtf8, kEncodingShiftJis)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) +
-             (std::get<1>(info.param) == kEncodingUtf8 ? "_Utf8" : "_ShiftJis");
+    [](const auto& test_info) {
+      return std::string(std::get<0>(test_info.param).name) +
+             (std::get<1>(test_info.param) == kEncodingUtf8 ? "_Utf8" : "_ShiftJis");
     });
 
 // The homing click-wait glyph after a hanging character goes under the start

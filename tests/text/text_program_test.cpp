@@ -126,7 +126,7 @@ TEST_P(TextProgramTest, TextAppearsWaitsForClicksAndClearsThePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, TextProgramTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Utf8" : "ShiftJis"; });
+                         [](const auto& test_info) { return test_info.param ? "Utf8" : "ShiftJis"; });
 
 }  // namespace
 }  // namespace velmora

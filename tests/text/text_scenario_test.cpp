@@ -303,7 +303,7 @@ TEST_P(TextScenarioTest, AResetForgetsTheBacklogSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, TextScenarioTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Utf8" : "ShiftJis"; });
+                         [](const auto& test_info) { return test_info.param ? "Utf8" : "ShiftJis"; });
 
 }  // namespace
 }  // namespace velmora

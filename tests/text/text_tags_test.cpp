@@ -277,7 +277,7 @@ TEST_P(TextTagsTest, HidingKeepsWhatTheScriptHid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, TextTagsTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Utf8" : "ShiftJis"; });
+                         [](const auto& test_info) { return test_info.param ? "Utf8" : "ShiftJis"; });
 
 }  // namespace
 }  // namespace velmora

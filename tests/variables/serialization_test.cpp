@@ -78,7 +78,7 @@ TEST_P(VariablesSerializationTest, SlotRoundTripRestoresGameVariablesAsTextAndFr
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyedAndPlain, VariablesSerializationTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Plain" : "Keyed"; });
+                         [](const auto& test_info) { return test_info.param ? "Plain" : "Keyed"; });
 
 TEST(VariablesSerialization, MissingFieldsKeepTheirState) {
   // An object that holds only the game variables.

@@ -116,7 +116,9 @@ TEST_F(VarTagTest, RandomRanges) {
       ASSERT_LE(value, c.high);
       seen.insert(value);
     }
-    if (c.high - c.low < 10) EXPECT_EQ(seen.size(), static_cast<size_t>(c.high - c.low + 1));
+    if (c.high - c.low < 10) {
+      EXPECT_EQ(seen.size(), static_cast<size_t>(c.high - c.low + 1));
+    }
   }
 }
 
