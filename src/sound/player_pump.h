@@ -18,7 +18,9 @@ class CSoundPlayer;
 
 class CPlayerPump {
  public:
-  static constexpr std::chrono::milliseconds kDefaultPeriod{5};
+  // Well inside the shortest half-buffer (about 93 ms), and rare enough that
+  // an idle game's processor can sleep between the wake-ups.
+  static constexpr std::chrono::milliseconds kDefaultPeriod{20};
 
   explicit CPlayerPump(std::chrono::milliseconds period = kDefaultPeriod);
   ~CPlayerPump();
