@@ -31,7 +31,9 @@ def request(port, method, target, body=None, host="127.0.0.1"):
 
 def make_game(workspace, port, system_ini, root=True):
     workspace.write("game/system.ini", "[WINDOWS]\nCHARSET=UTF-8\n" + system_ini)
-    server = "[debug server=%d server_root=html]" % port if root else "[debug server=%d]" % port
+    # Ports outside 1024-49151 start nothing, so the last tag starts the server.
+    server = ("[debug server=%d server_root=html]" % port if root else
+              "[debug server=1023][debug server=49152][debug server=%d]" % port)
     workspace.write("game/main.iet",
                     "[var name=t.a data=hello]\n" + server + "\n[call file=sub.iet]\n")
     workspace.write("game/sub.iet", "*s\n[wait time=100000000]\n")
@@ -120,6 +122,8 @@ try:
     wait_for_port(port, game)
     status, headers, body = request(port, "GET", "/")
     check(status == 200 and b"Velmora inspector" in body, "inspector: %r" % body[:80])
+    check(listening_addresses(1023) == [] and listening_addresses(49152) == [],
+          "a port outside 1024-49151 was opened")
     status, _, body = request(port, "GET", "/style.css")
     check(status == 404, "no root serves no files: %r" % status)
 finally:
