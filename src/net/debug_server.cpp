@@ -131,9 +131,9 @@ CHttpResponse CDebugServer::Get(const CRequestTarget& target) {
 
 CHttpResponse CDebugServer::GetFile(const CRequestTarget& target) {
   if (!target.safe_path) return Answer(404, kNotFound);
+  // The request's path always begins with "/".
   std::string path = target.path;
-  if (path.empty()) path = "/";
-  if (path.back() == '/') path += "index.html";
+  if (path.empty() || path.back() == '/') path.append("index.html");
   const bool index = target.path == "/" || target.path.empty();
   const std::shared_ptr<CFileFactory>& files = m_engine.GetServices().files;
   std::shared_ptr<CFile> file;

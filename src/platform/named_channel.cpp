@@ -26,7 +26,8 @@ CNamedChannel::~CNamedChannel() { Close(); }
 
 CNamedChannel::CNames CNamedChannel::MakeNames(std::string_view memory, std::string_view server,
                                                std::string_view client) {
-  std::string suffix = "." + std::to_string(::getuid());
+  std::string suffix(1, '.');
+  suffix.append(std::to_string(::getuid()));
   // A named channel lets one user run several debuggers (and tests) side by
   // side; only letters, digits, "-" and "_" are taken from the name.
   if (const char* channel = std::getenv(kChannelVariable); channel != nullptr && *channel != 0) {
@@ -35,10 +36,16 @@ CNamedChannel::CNames CNamedChannel::MakeNames(std::string_view memory, std::str
       if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '-' || *c == '_') suffix += *c;
     }
   }
+  auto name = [&suffix](std::string_view base) {
+    std::string full(1, '/');
+    full.append(base);
+    full.append(suffix);
+    return full;
+  };
   CNames names;
-  names.memory = "/" + std::string(memory) + suffix;
-  names.server = "/" + std::string(server) + suffix;
-  names.client = "/" + std::string(client) + suffix;
+  names.memory = name(memory);
+  names.server = name(server);
+  names.client = name(client);
   return names;
 }
 
