@@ -92,6 +92,7 @@ int CGameStartup::Run(const CLauncherOptions& options) {
   const std::optional<std::string> systemIni = m_services.ReadDataFile("system.ini");
   ReadSystemIni(systemIni ? *systemIni : std::string(), variables);
   SetDefaultNameEncoding(SelectNameEncoding(variables.GetString("ini.Charset")));
+  if (options.WantsDebugServerAny()) variables.SetBool("ini.DebugServerAny", true);
   if (options.GetLogLevel()) {
     variables.SetInt("ini.DebugMode", 1);
     variables.SetInt("ini.DebugLevel", *options.GetLogLevel());

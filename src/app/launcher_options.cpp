@@ -106,6 +106,9 @@ bool CLauncherOptions::Parse(const std::vector<std::string>& arguments) {
     } else if (name == "--check") {
       if (value) return Fail("option '" + name + "' takes no value");
       m_check = true;
+    } else if (name == "--debug-server-any") {
+      if (value) return Fail("option '" + name + "' takes no value");
+      m_debugServerAny = true;
     } else if (TakesValue(name)) {
       if (!value) {
         if (i + 1 >= arguments.size()) return Fail("option '" + name + "' needs a value");
@@ -187,6 +190,10 @@ std::string CLauncherOptions::GetHelpText(const std::string& programName) {
          "      --save-dir DIR keep the save files in DIR\n"
          "      --log-level N  write the log to standard error with level N\n"
          "                     (1 errors, 2 warnings, 3 every executed tag)\n"
+         "      --debug-server-any\n"
+         "                     let the debug web server listen on every network\n"
+         "                     interface, not on this machine's loopback only\n"
+         "                     (as DEBUG_SERVER_ANY=1 in system.ini)\n"
          "\n"
          "Headless runs (for tests): the clock is deterministic, frame k has the time\n"
          "t0 + k * 1000 / 60 milliseconds, and the run is repeatable to the frame. Every\n"

@@ -24,6 +24,8 @@ class CLauncherOptions final {
   bool IsHeadless() const { return m_headless; }
   // Start up, tell what was found and exit without running the scenario.
   bool WantsCheck() const { return m_check; }
+  // The debug web server listens on every interface, not on loopback only.
+  bool WantsDebugServerAny() const { return m_debugServerAny; }
   const std::optional<std::string>& GetSaveFolder() const { return m_saveFolder; }
   const std::optional<int32_t>& GetLogLevel() const { return m_logLevel; }
   // The game folder, pack or executable; absent when not given.
@@ -56,6 +58,7 @@ class CLauncherOptions final {
   bool m_version = false;
   bool m_headless = false;
   bool m_check = false;
+  bool m_debugServerAny = false;
   std::optional<std::string> m_saveFolder;
   std::optional<int32_t> m_logLevel;
   std::optional<std::string> m_game;

@@ -33,6 +33,8 @@ constexpr CSystemIniKey kKeys[] = {
     {"FIXED_ASPECT_RATIO", "ini.FixedAspectRatio", kBool, 0, "", true},
     {"FORCE_SOFTWARE_RENDER", "ini.ForceSoftwareRender", kBool, 0, "", true},
     {"PREVENT_MULTIPLE_PROCESS", "ini.PreventMultipleProcess", kString, 0, "", true},
+    // Opt-in: the debug web server listens on every interface.
+    {"DEBUG_SERVER_ANY", "ini.DebugServerAny", kBool, 0, "", true},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/engine_var_tag_host.h"
 #include "engine/tag_families.h"
 #include "engine/velmora.h"
+#include "services/debug_service.h"
 #include "services/save_service.h"
 #include "services/save_transfer.h"
 #include "storage/encoding.h"
@@ -70,6 +71,11 @@ void FileTag(CVelmora& engine, const CScriptBlock& block) {
 
 }  // namespace
 
+// The debug web server takes neither the well-known ports nor the
+// ephemeral range.
+constexpr int32_t kFirstServerPort = 1024;
+constexpr int32_t kLastServerPort = 49151;
+
 void RegisterSystemTags(CVelmora& engine) {
   CVelmora* e = &engine;
   // The var tag keeps its host for the engine's lifetime.
@@ -79,8 +85,13 @@ void RegisterSystemTags(CVelmora& engine) {
   engine.RegisterTag("debug", [e](const CScriptBlock& block, bool) {
     if (block.Has("mode")) e->SetDebugMode(block.GetInt("mode"));
     if (block.Has("level")) e->SetDebugLevel(block.GetInt("level"));
-    // The debugger channel and the debug web server ("server", "server_root")
-    // come with the network subsystem.
+    if (block.Has("server")) {
+      const int32_t port = block.GetInt("server");
+      IDebugService* debug = e->GetServices().debug.get();
+      if (debug != nullptr && port >= kFirstServerPort && port <= kLastServerPort) {
+        debug->StartServer(static_cast<uint16_t>(port), block.GetString("server_root"));
+      }
+    }
   });
   engine.RegisterTag("debugprint", [e](const CScriptBlock& block, bool) {
     e->Log(block.GetInt("level", 0), "%s(%d): %s", e->GetCurrentFile().c_str(), block.GetLine(),

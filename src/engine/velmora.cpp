@@ -195,11 +195,16 @@ void CVelmora::WriteLog(int32_t level, std::string prefix, const char* format, v
   line += prefix;
   line += buffer;
   if (line.size() > kLogBufferSize - 1) line.resize(kLogBufferSize - 1);
-  (void)level;
-  WriteLogLine(std::move(line));
+  WriteLogLine(level, std::move(line));
 }
 
-void CVelmora::WriteLogLine(std::string line) {
+void CVelmora::SetDebugMode(int32_t mode) {
+  m_debug_mode = mode;
+  // A debugger started after the game is found by the next debug tag.
+  if (mode == 2 && m_services.debug) m_services.debug->OpenChannel();
+}
+
+void CVelmora::WriteLogLine(int32_t level, std::string line) {
   if (m_services.lua) {
     int32_t verdict = 0;
     if (m_services.lua->FilterLog(line, verdict)) {
@@ -219,7 +224,10 @@ void CVelmora::WriteLogLine(std::string line) {
       std::fputs(out.c_str(), stderr);
     }
   } else if (m_debug_mode == 2 && m_services.debug) {
-    m_services.debug->AppendLog(line + "\n");
+    // The debugger, like the console, reads UTF-8 whatever the game's encoding.
+    std::string out = m_settings.utf8 ? std::move(line) : ShiftJisToUtf8(line);
+    out += '\n';
+    m_services.debug->AppendLog(level, out);
   }
 }
 

@@ -176,7 +176,8 @@ class CVelmora final : public IEngineContext {
   int32_t GetTimerMilliseconds() const;
   int32_t GetDebugMode() const { return m_debug_mode; }
   int32_t GetDebugLevel() const { return m_debug_level; }
-  void SetDebugMode(int32_t mode) { m_debug_mode = mode; }
+  // Mode 2 opens the channel to a running debugger.
+  void SetDebugMode(int32_t mode);
   void SetDebugLevel(int32_t level) { m_debug_level = level; }
   bool IsUtf8() const { return m_settings.utf8; }
   int32_t GetEncoding() const override;
@@ -188,7 +189,7 @@ class CVelmora final : public IEngineContext {
   void CallHook(EHook hook, const char* what);
   // Writes a finished log line (no line feed) to the debug sink, through the
   // Lua log filter.
-  void WriteLogLine(std::string line);
+  void WriteLogLine(int32_t level, std::string line);
   std::mt19937& GetRandomGenerator() { return m_random; }
 
   // The flow-control, play-mode and input tags read and write this state

@@ -64,7 +64,7 @@ void CVelmora::Boot(bool reset) {
   if (m_services.save) m_services.save->SetAutoSaveMode(0);
   m_modes.debug_skip_target = 0;
   // 9. Debug settings.
-  m_debug_mode = m_settings.debug_mode;
+  SetDebugMode(m_settings.debug_mode);
   m_debug_level = m_settings.debug_level;
   // 10. Auto-mode settings.
   m_modes.stop_by_click = true;

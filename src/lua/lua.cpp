@@ -296,7 +296,7 @@ void CLua::WriteLog(int32_t level, std::string_view message, bool raw) {
     }
   }
   line += message;
-  m_engine.WriteLogLine(std::move(line));
+  m_engine.WriteLogLine(level, std::move(line));
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 // frame; a Lua handler of a server request may give its answer. They know
 // nothing of the execution loop.
 
+#include <cstdint>
 #include <string_view>
 
 namespace velmora {
@@ -12,8 +13,15 @@ class IDebugService {
  public:
   virtual ~IDebugService() = default;
 
-  // Queues log text for the attached debugger (debug mode 2).
-  virtual void AppendLog(std::string_view text) = 0;
+  // Opens the channel to a running debugger unless one is open (debug mode
+  // 2). Without a debugger nothing happens and the log text is dropped.
+  virtual void OpenChannel() = 0;
+  // Queues one log line (with its line feed) of that level for the attached
+  // debugger.
+  virtual void AppendLog(int32_t level, std::string_view text) = 0;
+  // Starts the debug web server on the port with the document root (a data
+  // set folder; empty: none). A running server keeps running.
+  virtual void StartServer(uint16_t port, std::string_view root) = 0;
   // Sends pending text, then polls the channel and the server.
   virtual void Poll() = 0;
   // Tells the attached debugger that the engine ends.
