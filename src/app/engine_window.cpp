@@ -9,6 +9,7 @@
 #include "app/engine_assembly.h"
 #include "app/fps.h"
 #include "app/event_input_device.h"
+#include "app/touch_service.h"
 #include "app/variable_dump.h"
 #include "engine/velmora.h"
 #include "graphics/png.h"
@@ -90,6 +91,8 @@ bool CEngineWindow::Create(const CMainWindowParameters& parameters) {
   services.files = std::make_shared<CVelmoraPackFileFactory>();
   services.host = m_host;
   services.input_device = m_device;
+  m_touch = std::make_shared<CTouchService>(!m_options.headless && m_platform.HasTouchDevice());
+  services.touch = m_touch;
   // Headless runs mix by the frame (into the --audio-out file if asked);
   // without a sound card the clock drives a device that plays nothing.
   m_audio = m_options.headless ? CreateHeadlessAudioDevice(m_options.audio_out)
@@ -110,6 +113,7 @@ bool CEngineWindow::Create(const CMainWindowParameters& parameters) {
     settings.virtual_clock_origin = kHeadlessStartTime;
   }
   m_engine = AssembleEngine(std::move(settings), std::move(services), sources);
+  m_touch->Attach(&m_engine->GetInput());
   m_engine->Boot(false);
   // Boot loads the boot script under its cache name; a missing one is not cached.
   return !m_engine->GetScripts().Contains(m_engine->GetCurrentFile());
@@ -143,6 +147,12 @@ bool CEngineWindow::HandleEvent(const CEvent& event, uint32_t now) {
       return OnResized();
     case EEventType::kRestored:
       if (const auto& screen = m_engine->GetServices().screen) screen->ApplyWindowSize();
+      return true;
+    case EEventType::kTouchDown:
+    case EEventType::kTouchMove:
+    case EEventType::kTouchUp:
+      // The fingers enter at the frame's input update, on the frame clock.
+      m_touch->Apply(event);
       return true;
     case EEventType::kExposed:
       if (const auto& screen = m_engine->GetServices().screen) screen->RequestRedraw();
@@ -241,7 +251,10 @@ bool CEngineWindow::WriteScreenshots(int64_t frame) {
 
 void CEngineWindow::ToWindowPixels(CEvent& event) const {
   // Button events carry no position: the last move placed the pointer.
-  if (event.type != EEventType::kMouseMove) return;
+  if (event.type != EEventType::kMouseMove && event.type != EEventType::kTouchDown &&
+      event.type != EEventType::kTouchMove && event.type != EEventType::kTouchUp) {
+    return;
+  }
   const std::shared_ptr<IScreenService>& screen = m_engine->GetServices().screen;
   if (!screen) return;
   const CScreenFit& fit = screen->GetFit();

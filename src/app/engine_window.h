@@ -27,6 +27,7 @@ namespace velmora {
 struct CEvent;
 class CAppEngineHost;
 class CEventInputDevice;
+class CTouchService;
 class CVelmora;
 class IAudioDevice;
 class IPlatform;
@@ -84,7 +85,7 @@ class CEngineWindow final : public IMainWindow {
   // The window goes: the close save (unless the game has ended), then quit.
   bool CloseWindow();
   bool WriteDump();
-  // Scripted pointer positions are game coordinates; the window takes window
+  // Scripted pointer and finger positions are game coordinates; the window takes window
   // pixels, which the pointer mapping brings back to the game.
   void ToWindowPixels(CEvent& event) const;
   // Draws the frame unless the frame timer says it is late.
@@ -106,6 +107,7 @@ class CEngineWindow final : public IMainWindow {
   // Frames a headless run has updated and drawn.
   int64_t m_frames_run = 0;
   std::shared_ptr<CEventInputDevice> m_device;
+  std::shared_ptr<CTouchService> m_touch;
   std::shared_ptr<CAppEngineHost> m_host;
   std::unique_ptr<CVelmora> m_engine;
 };

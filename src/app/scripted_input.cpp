@@ -1,6 +1,7 @@
 #include "app/scripted_input.h"
 
 #include <charconv>
+#include <cctype>
 #include <climits>
 #include <optional>
 #include <sstream>
@@ -32,6 +33,56 @@ std::optional<EEventType> WindowButtonEvent(const std::string& name) {
   return std::nullopt;
 }
 
+// Well-formed UTF-8 without overlong forms, surrogates or code points
+// beyond U+10FFFF: what the platform's text events carry.
+bool IsUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    uint32_t code = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2;
+      code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3;
+      code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4;
+      code = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// The rest of a line after its second word and the one space or tab that
+// follows it: the string of text and compose, spaces kept.
+std::string_view RestAfterEvent(std::string_view line) {
+  size_t at = 0;
+  for (int word = 0; word < 2; ++word) {
+    while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) ++at;
+    while (at < line.size() && !std::isspace(static_cast<unsigned char>(line[at]))) ++at;
+  }
+  if (at < line.size()) ++at;
+  return line.substr(at);
+}
+
 CEvent MouseEvent(EEventType type, int32_t x, int32_t y) {
   CEvent event;
   event.type = type;
@@ -55,6 +106,8 @@ bool CScriptedInput::Parse(std::string_view text, std::string_view file_name) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
+    // Files written on Windows end their lines with CR LF.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     ++line_number;
     const std::vector<std::string> words = Words(line);
     if (words.empty() || words[0].front() == '#') continue;
@@ -136,6 +189,34 @@ bool CScriptedInput::Parse(std::string_view text, std::string_view file_name) {
       Add(frame, event);
       event.type = EEventType::kKeyUp;
       Add(frame + 1, event);
+    } else if (name == "text" || name == "compose") {
+      // Typed text, or the input method's composition ("compose" alone
+      // ends it).
+      const std::string_view rest = RestAfterEvent(line);
+      if (name == "text" && rest.empty()) {
+        return Fail(file_name, line_number, "text takes the text typed");
+      }
+      if (!IsUtf8(rest)) return Fail(file_name, line_number, name + " takes UTF-8 text");
+      CEvent event{};
+      event.type = name == "text" ? EEventType::kTextInput : EEventType::kTextEditing;
+      event.text = std::string(rest);
+      Add(frame, event);
+    } else if (name == "touch") {
+      int64_t finger = 0;
+      int64_t x = 0;
+      int64_t y = 0;
+      static const std::map<std::string, EEventType, std::less<>> kPhases = {
+          {"down", EEventType::kTouchDown},
+          {"move", EEventType::kTouchMove},
+          {"up", EEventType::kTouchUp}};
+      const auto phase = arguments == 4 ? kPhases.find(words[2]) : kPhases.end();
+      if (phase == kPhases.end() || !ReadInt(words[3], finger) || !point(4, x, y)) {
+        return Fail(file_name, line_number, "touch takes down, move or up, then ID X Y");
+      }
+      CEvent event =
+          MouseEvent(phase->second, static_cast<int32_t>(x), static_cast<int32_t>(y));
+      event.finger = finger;
+      Add(frame, event);
     } else {
       return Fail(file_name, line_number, "unknown event '" + name + "'");
     }

@@ -2,12 +2,14 @@
 // CScriptedInput: the headless runner's input file. One event a line,
 // "FRAME EVENT [ARGS]": click [X Y], rclick [X Y], mousedown [X Y],
 // mouseup [X Y], key NAME, keydown NAME, keyup NAME, move X Y, wheel
-// up|down, and the window's close, maximise, minimise and fullscreen
-// (Alt+Enter). Blank lines and lines starting with "#" are ignored. A click,
+// up|down, text STRING, compose [STRING], touch down|move|up ID X Y, and the
+// window's close, maximise, minimise and fullscreen (Alt+Enter). The STRING
+// of text and compose is the rest of the line after the one space that
+// follows the word (UTF-8, spaces kept); compose alone ends a composition. Blank lines and lines starting with "#" are ignored. A click,
 // rclick, key or fullscreen presses in FRAME and releases in the next frame;
 // mousedown and mouseup press or release the left button alone. Coordinates
-// are logical (the game screen's). It turns the file into platform events per
-// frame; it knows nothing of the engine.
+// of the pointer and of fingers are logical (the game screen's). It turns the
+// file into platform events per frame; it knows nothing of the engine.
 
 #include <cstdint>
 #include <map>

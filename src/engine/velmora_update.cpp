@@ -31,7 +31,7 @@ void CVelmora::Update(uint32_t now) {
   m_now = now;
   if (m_services.animation) m_services.animation->AdvanceTweens(now);
   if (m_caret.wait_reason != kWaitDialog) {
-    if (m_services.touch) m_services.touch->Update();
+    if (m_services.touch) m_services.touch->Update(now);
     m_input->Update(now);
   }
   if (m_services.stage) {

@@ -1,6 +1,6 @@
 #pragma once
 // Events from the operating system to the engine: window buttons and state,
-// keys, mouse and text input. It knows the event kinds and their values, not
+// keys, mouse, text input, input-method composition and touch. It knows the event kinds and their values, not
 // what the engine does with them. Keys are Windows virtual-key codes, the
 // index space the key configuration uses; backends translate their own codes.
 
@@ -18,7 +18,11 @@ enum class EEventType {
   kMouseButtonDown,
   kMouseButtonUp,
   kMouseWheel,
-  kTextInput,
+  kTextInput,    // typed text (UTF-8 in `text`)
+  kTextEditing,  // input-method composition in `text`; empty: it ended
+  kTouchDown,    // finger `finger` at x, y (client pixels)
+  kTouchMove,
+  kTouchUp,
   kResized,  // the client area changed size
   kMinimised,
   kMaximised,
@@ -37,10 +41,11 @@ struct CEvent {
   bool alt = false;        // the Alt key is held (key events)
   bool repeat = false;     // automatic key repeat (key events)
   EMouseButton button = EMouseButton::kLeft;
-  int32_t x = 0;  // client position (mouse), client size (kResized)
+  int32_t x = 0;  // client position (mouse, touch), client size (kResized)
   int32_t y = 0;
   int32_t wheelDelta = 0;  // 120 per notch, positive away from the user
-  std::string text;        // UTF-8 (kTextInput)
+  int64_t finger = 0;      // the finger's identifier (touch events)
+  std::string text;        // UTF-8 (kTextInput, kTextEditing)
 };
 
 class IEventSource {

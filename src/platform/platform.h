@@ -38,6 +38,8 @@ class IPlatform {
   virtual bool HasDisplay() const = 0;
   // The joystick, or null when the backend has none (headless).
   virtual IJoystick* GetJoystick() { return nullptr; }
+  // Whether a touch screen or pad reports fingers.
+  virtual bool HasTouchDevice() const { return false; }
   // The sound card's output, or null when there is none (headless).
   virtual std::shared_ptr<IAudioDevice> CreateAudioDevice() { return nullptr; }
 };

@@ -22,8 +22,11 @@ class ITouchService {
   virtual void SetMaxTouches(int32_t count) = 0;
   virtual void SetLongPressEnabled(bool enabled) = 0;
   virtual void SetFlickThreshold(int32_t pixels) = 0;
-  // Reads the touch devices and injects gestures as keys (once a frame).
-  virtual void Update() = 0;
+  // Takes the fingers' events of the frame at `now` (the frame clock) and
+  // injects gestures as keys (once a frame, before the input's update).
+  virtual void Update(uint32_t now) = 0;
+  // While set (a dialog is open) fingers are tracked but make no keys.
+  virtual void SetDisabled(bool disabled) = 0;
   // Long-press detection: on while a click wait may start auto mode.
   virtual void SetHoldDetection(bool on) = 0;
   virtual bool HasTouchHardware() = 0;

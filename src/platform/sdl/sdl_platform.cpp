@@ -85,6 +85,9 @@ class CSdlPlatform::CEvents final : public IEventSource {
         event.repeat = raw.key.repeat != 0;
         return event.key != 0;
       case SDL_MOUSEMOTION:
+        // SDL also reports fingers as a mouse; the touch layer turns them
+        // into keys itself.
+        if (raw.motion.which == SDL_TOUCH_MOUSEID) return false;
         event.type = EEventType::kMouseMove;
         event.x = raw.motion.x;
         event.y = raw.motion.y;
@@ -92,6 +95,7 @@ class CSdlPlatform::CEvents final : public IEventSource {
         return true;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
+        if (raw.button.which == SDL_TOUCH_MOUSEID) return false;
         event.type = raw.type == SDL_MOUSEBUTTONDOWN ? EEventType::kMouseButtonDown
                                                      : EEventType::kMouseButtonUp;
         event.x = raw.button.x;
@@ -118,9 +122,39 @@ class CSdlPlatform::CEvents final : public IEventSource {
         event.type = EEventType::kTextInput;
         event.text = raw.text.text;
         return true;
+      case SDL_TEXTEDITING:
+        // The input method's composition; an empty one has ended.
+        event.type = EEventType::kTextEditing;
+        event.text = raw.edit.text;
+        return true;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP:
+        return TranslateFinger(raw.tfinger, event);
       default:
         return false;
     }
+  }
+
+  // Finger positions are 0..1 over the window; they go on in drawable
+  // pixels, as the pointer's do.
+  static bool TranslateFinger(const SDL_TouchFingerEvent& raw, CEvent& event) {
+    event.type = EEventType::kTouchMove;
+    if (raw.type == SDL_FINGERDOWN) event.type = EEventType::kTouchDown;
+    if (raw.type == SDL_FINGERUP) event.type = EEventType::kTouchUp;
+    event.finger = static_cast<int64_t>(raw.fingerId);
+    SDL_Window* window = raw.windowID != 0 ? SDL_GetWindowFromID(raw.windowID) : nullptr;
+    if (!window) window = SDL_GetMouseFocus();
+    SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
+    int width = 0, height = 0;
+    if (!renderer || SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return false;
+    const auto scale = [](float normalised, int extent) {
+      const float clamped = normalised < 0.0f ? 0.0f : (normalised > 1.0f ? 1.0f : normalised);
+      return static_cast<int32_t>(clamped * static_cast<float>(extent));
+    };
+    event.x = scale(raw.x, width);
+    event.y = scale(raw.y, height);
+    return true;
   }
 
   static bool TranslateWindowEvent(const SDL_WindowEvent& raw, CEvent& event) {
@@ -242,6 +276,8 @@ CSdlPlatform::CSdlPlatform() {
 }
 
 IJoystick* CSdlPlatform::GetJoystick() { return m_joystick.get(); }
+
+bool CSdlPlatform::HasTouchDevice() const { return m_initialised && SDL_GetNumTouchDevices() > 0; }
 
 CSdlPlatform::~CSdlPlatform() {
   m_joystick.reset();

@@ -23,6 +23,7 @@ class CSdlPlatform final : public IPlatform {
   std::unique_ptr<IWindow> CreateWindow() override;
   bool HasDisplay() const override { return m_hasDisplay; }
   IJoystick* GetJoystick() override;
+  bool HasTouchDevice() const override;
   std::shared_ptr<IAudioDevice> CreateAudioDevice() override { return CreateSdlAudioDevice(); }
 
  private:
