@@ -28,6 +28,15 @@ int32_t CFont::GetStrikeoutPosition() const { return m_strikeoutPosition; }
 int32_t CFont::GetUnderlineSize() const { return m_underlineSize; }
 int32_t CFont::GetUnderlinePosition() const { return m_underlinePosition; }
 
+bool CFont::RenderUprightGlyph(uint16_t code, bool needsForm, CGlyphBitmap& glyph) {
+  if (needsForm || RenderGlyph(code, glyph)) return true;
+  const int32_t cell = glyph.cellHeight;
+  glyph.left += (cell - glyph.advance) / 2;
+  glyph.advance = cell;
+  glyph.Normalize();
+  return false;
+}
+
 bool CFont::IsFullWidthSpace(uint16_t code) const {
   return code == 0x3000 || (m_charset == kEncodingShiftJis && code == 0x8140);
 }

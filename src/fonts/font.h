@@ -50,6 +50,14 @@ class CFont {
   virtual void SetCharset(int32_t charset);
   // True on failure (nothing to draw for that character).
   virtual bool RenderGlyph(uint16_t code, CGlyphBitmap& glyph) = 0;
+  // The glyph as it stands upright in a vertical line, in the font's
+  // vertical form when it has one: advance is the width of its upright cell
+  // (across the line), cellHeight its advance down the line. With
+  // `needsForm` a character without a vertical form fails, so that it turns
+  // with the line instead. True on failure. Sources without vertical
+  // metrics or forms draw the horizontal glyph centred in a square cell as
+  // wide as the cell is high.
+  virtual bool RenderUprightGlyph(uint16_t code, bool needsForm, CGlyphBitmap& glyph);
   virtual uint8_t GetSize() const;
   virtual int32_t GetStrikeoutSize() const;
   virtual int32_t GetStrikeoutPosition() const;

@@ -5,6 +5,7 @@
 #include "fonts/free_type_font.h"
 #include "fonts/rendered_font.h"
 #include "fonts/system_font.h"
+#include "fonts/vertical_forms.h"
 #include "storage/encoding.h"
 
 namespace velmora {
@@ -34,7 +35,7 @@ bool CFontRenderer::SetFont(std::string_view faceName, int32_t size, bool bold, 
   m_size = size;
   SetStyleBit(kStyleBold, bold);
   SetStyleBit(kStyleItalic, italic);
-  SetStyleBit(4, false);
+  SetStyleBit(kStyleUpright, false);
   // Sizes above 255 cannot be selected.
   const auto pixels = static_cast<uint8_t>(std::clamp(size, 0, 255));
   for (const auto& font : m_fonts) {
@@ -62,11 +63,17 @@ CClippedSurface CFontRenderer::GetGlyph(uint16_t code, uint32_t textColour, uint
   key.textColour = textColour;
   key.shadowColour = shadowColour;
   key.outlineColour = outlineColour;
-  key.styleCode = static_cast<uint32_t>(m_style) * 65536 + code;
+  // In a vertical line only characters that may stand upright differ from
+  // their horizontal glyphs; the others share them.
+  const bool upright =
+      m_vertical &&
+      GetVerticalStand(CharacterCodeToUtf16(m_charset, code)) != EVerticalStand::kTurned;
+  const uint32_t keyStyle = m_style | (upright ? kStyleUpright : 0);
+  key.styleCode = keyStyle * 65536 + code;
   if (const CClippedSurface* hit = cache.Find(key)) return *hit;
 
   CGlyphBitmap glyph;
-  if (m_current->RenderGlyph(code, glyph)) return {};
+  if (!(upright && RenderUpright(code, glyph)) && m_current->RenderGlyph(code, glyph)) return {};
   CGlyphStyle style;
   // The font tags refuse wider effects; whatever else sets them is held to
   // the same bound.
@@ -99,6 +106,16 @@ CClippedSurface CFontRenderer::GetGlyph(uint16_t code, uint32_t textColour, uint
   }
   if (cached) cache.Store(key, result);
   return result;
+}
+
+bool CFontRenderer::RenderUpright(uint16_t code, CGlyphBitmap& glyph) {
+  const EVerticalStand stand = GetVerticalStand(CharacterCodeToUtf16(m_charset, code));
+  CGlyphBitmap upright;
+  if (m_current->RenderUprightGlyph(code, stand == EVerticalStand::kUprightIfForm, upright)) {
+    return false;
+  }
+  glyph = TurnUprightGlyph(upright, m_turned);
+  return true;
 }
 
 uint16_t CFontRenderer::DecodeChar(std::string_view text) const {

@@ -25,6 +25,8 @@ class IImageLoader;
 // Style bits of the renderer.
 inline constexpr uint8_t kStyleBold = 1;
 inline constexpr uint8_t kStyleItalic = 2;
+// Set in the glyph key of a character drawn upright in a vertical line.
+inline constexpr uint8_t kStyleUpright = 4;
 inline constexpr uint8_t kStyleUnderline = 8;
 inline constexpr uint8_t kStyleStrikeout = 16;
 
@@ -53,6 +55,11 @@ class CFontRenderer {
   void SetOutlineWidth(int32_t width) { m_outlineWidth = width; }
   void SetUnderline(bool on) { SetStyleBit(kStyleUnderline, on); }
   void SetStrikeout(bool on) { SetStyleBit(kStyleStrikeout, on); }
+  // Glyphs for a vertical line: Japanese characters are drawn so that they
+  // stand upright once the line is turned, in their vertical forms; others
+  // are drawn as in horizontal text and turn with the line.
+  void SetVertical(bool on) { m_vertical = on; }
+  bool IsVertical() const { return m_vertical; }
 
   int32_t GetCharset() const { return m_charset; }
   void SetCharset(int32_t charset);
@@ -69,6 +76,9 @@ class CFontRenderer {
     m_style = static_cast<uint8_t>(on ? (m_style | bit) : (m_style & ~bit));
   }
   bool IsSpace(uint16_t code) const;
+  // Whether the character stands upright in a vertical line of the
+  // current font, and its glyph then.
+  bool RenderUpright(uint16_t code, CGlyphBitmap& glyph);
 
   std::vector<std::shared_ptr<CFont>> m_fonts;
   SurfaceFactory m_factory;
@@ -79,7 +89,9 @@ class CFontRenderer {
   int32_t m_shadowOffset = 0;
   int32_t m_outlineWidth = 0;
   uint8_t m_style = 0;
+  bool m_vertical = false;
   CGlyphPaintBuffers m_buffers;
+  std::vector<uint8_t> m_turned;
 };
 
 }  // namespace velmora

@@ -120,6 +120,7 @@ void CFreeTypeFont::COneFont::OpenFace(bool fromMemory, const std::string& syste
 }
 
 CFreeTypeFont::COneFont::~COneFont() {
+  m_forms.reset();
   if (m_face) FT_Done_Face(m_face);
   if (m_library) FT_Done_FreeType(m_library);
 }
@@ -137,6 +138,12 @@ bool CFreeTypeFont::COneFont::RequestSize(int32_t size, bool byEm) {
   m_requestedSize = size;
   m_requestedByEm = byEm;
   return false;
+}
+
+uint32_t CFreeTypeFont::COneFont::FindVerticalForm(char16_t unit) {
+  if (!m_face || !m_face->charmap) return 0;
+  if (!m_forms) m_forms = std::make_unique<CVerticalForms>(m_face);
+  return m_forms->Find(unit);
 }
 
 // --- rasterising -------------------------------------------------------------
@@ -168,6 +175,26 @@ bool RasteriseSlot(FT_FaceRec_* face, bool bold, bool italic, int32_t ascent, bo
     glyph.pitch = glyph.width;
   }
   if (glyph.width == 0 || glyph.height == 0) glyph.pixels = nullptr;
+  return false;
+}
+
+bool RasteriseUprightSlot(FT_FaceRec_* face, bool bold, bool italic, int32_t cellWidth,
+                          std::vector<uint8_t>& converted, CGlyphBitmap& glyph) {
+  // The vertical origin in the outline's coordinates (26.6, y up), before
+  // emboldening moves the metrics.
+  const FT_Glyph_Metrics metrics = face->glyph->metrics;
+  const FT_Pos originX = metrics.horiBearingX - metrics.vertBearingX;
+  const FT_Pos originY = metrics.horiBearingY + metrics.vertBearingY;
+  if (RasteriseSlot(face, bold, italic, 0, false, converted, glyph)) return true;
+  // RasteriseSlot measured from the horizontal origin: left = bitmap_left,
+  // top = -bitmap_top.
+  glyph.left = static_cast<int32_t>(
+      (static_cast<FT_Pos>(cellWidth) * 32 + static_cast<FT_Pos>(glyph.left) * 64 - originX + 32) >>
+      6);
+  glyph.top += static_cast<int32_t>((originY + 32) >> 6);
+  glyph.advance = cellWidth;
+  const auto vertical = static_cast<int32_t>((metrics.vertAdvance + 32) >> 6);
+  glyph.cellHeight = vertical > 0 ? vertical : cellWidth;
   return false;
 }
 
@@ -244,6 +271,23 @@ bool CFreeTypeFont::RenderGlyph(uint16_t code, CGlyphBitmap& glyph) {
   if (RasteriseSlot(face, m_bold, m_italic, m_ascent, false, m_converted, glyph)) return true;
   glyph.advance = static_cast<int32_t>(face->glyph->advance.x >> 6);
   glyph.cellHeight = m_size;
+  glyph.Normalize();
+  return false;
+}
+
+bool CFreeTypeFont::RenderUprightGlyph(uint16_t code, bool needsForm, CGlyphBitmap& glyph) {
+  if (!m_font) return true;
+  if (m_font->RequestSize(m_size)) return true;
+  const FT_Face face = m_font->GetFace();
+  const char16_t unit = CharacterCodeToUtf16(m_charset, code);
+  FT_UInt index = m_font->FindVerticalForm(unit);
+  if (index == 0 && needsForm) return true;
+  if (index == 0) index = face->charmap ? FT_Get_Char_Index(face, unit) : 0;
+  // A character the font lacks turns with the line as its horizontal glyph.
+  if (index == 0) return true;
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) return true;
+  glyph = CGlyphBitmap();
+  if (RasteriseUprightSlot(face, m_bold, m_italic, m_size, m_converted, glyph)) return true;
   glyph.Normalize();
   return false;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fonts/font.h"
+#include "fonts/vertical_forms.h"
 
 // FreeType's handles, so that users of this header need not include it.
 struct FT_LibraryRec_;
@@ -40,6 +41,9 @@ class CFreeTypeFont : public CFont {
     // with `byEm` as the em, unless it is the request last made; true on
     // failure.
     bool RequestSize(int32_t size, bool byEm = false);
+    // The glyph index of the character's vertical form, 0 when the face has
+    // none.
+    uint32_t FindVerticalForm(char16_t unit);
 
     int32_t m_users = 1;
 
@@ -51,6 +55,8 @@ class CFreeTypeFont : public CFont {
     std::vector<uint8_t> m_bytes;
     int32_t m_requestedSize = 0;
     bool m_requestedByEm = false;
+    // Made on first use; goes before the face.
+    std::unique_ptr<CVerticalForms> m_forms;
   };
 
   explicit CFreeTypeFont(std::shared_ptr<CFileFactory> files);
@@ -59,6 +65,7 @@ class CFreeTypeFont : public CFont {
   bool Select(std::string_view faceName, int32_t gdiCharSet, uint8_t size, bool bold, bool italic,
               bool monochrome) override;
   bool RenderGlyph(uint16_t code, CGlyphBitmap& glyph) override;
+  bool RenderUprightGlyph(uint16_t code, bool needsForm, CGlyphBitmap& glyph) override;
 
   // The number of faces in the process-wide face table (for tests).
   static size_t GetLoadedFaceCount();
@@ -84,5 +91,11 @@ class CFreeTypeFont : public CFont {
 // (ascent - bitmap_top); true on failure.
 bool RasteriseSlot(FT_FaceRec_* face, bool bold, bool italic, int32_t ascent, bool monochrome,
                    std::vector<uint8_t>& converted, CGlyphBitmap& glyph);
+// The same for a glyph that stands upright in a vertical line, placed by the
+// font's vertical metrics in an upright cell `cellWidth` wide whose top
+// middle is the vertical origin: advance = cellWidth, cellHeight = the
+// vertical advance. Eight-bit coverage only.
+bool RasteriseUprightSlot(FT_FaceRec_* face, bool bold, bool italic, int32_t cellWidth,
+                          std::vector<uint8_t>& converted, CGlyphBitmap& glyph);
 
 }  // namespace velmora

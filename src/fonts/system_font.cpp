@@ -131,13 +131,9 @@ bool CSystemFont::Select(std::string_view faceName, int32_t /*gdiCharSet*/, uint
   return false;
 }
 
-bool CSystemFont::RenderGlyph(uint16_t code, CGlyphBitmap& glyph) {
-  if (!m_font) return true;
-  if (m_charset != kEncodingShiftJis && m_charset != kEncodingUtf8) return true;
-  if (m_font->RequestSize(m_requestSize, m_byEm)) return true;
-  FT_Face face = m_font->GetFace();
-  const char16_t unit = CharacterCodeToUtf16(m_charset, code);
-  FT_UInt index = unit != 0 ? FT_Get_Char_Index(face, unit) : 0;
+CFreeTypeFont::COneFont* CSystemFont::FindGlyph(char16_t unit, uint32_t& index) {
+  CFreeTypeFont::COneFont* owner = m_font.get();
+  index = unit != 0 ? FT_Get_Char_Index(m_font->GetFace(), unit) : 0;
   if (index == 0 && unit > 0x7F) {
     // Not in this font: the Japanese stand-in draws it.
     if (!m_fallback) {
@@ -149,11 +145,37 @@ bool CSystemFont::RenderGlyph(uint16_t code, CGlyphBitmap& glyph) {
     if (m_fallback && m_fallback != m_font && !m_fallback->RequestSize(m_size, true)) {
       const FT_UInt other = FT_Get_Char_Index(m_fallback->GetFace(), unit);
       if (other != 0) {
-        face = m_fallback->GetFace();
+        owner = m_fallback.get();
         index = other;
       }
     }
   }
+  return owner;
+}
+
+void CSystemFont::SpreadGreyLevels(CGlyphBitmap& glyph) {
+  const int32_t pitch = (glyph.width + 3) & ~3;
+  const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(glyph.height);
+  if (m_buffer.size() < bytes) m_buffer.resize(bytes);
+  std::fill(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(bytes), 0);
+  for (int32_t y = 0; y < glyph.height; ++y) {
+    const uint8_t* source = glyph.pixels + static_cast<std::ptrdiff_t>(y) * glyph.pitch;
+    uint8_t* target = m_buffer.data() + static_cast<std::ptrdiff_t>(y) * pitch;
+    for (int32_t x = 0; x < glyph.width; ++x) {
+      target[x] = RescaleGreyLevel(CoverageToGreyLevel(source[x]));
+    }
+  }
+  glyph.pixels = m_buffer.data();
+  glyph.pitch = pitch;
+}
+
+bool CSystemFont::RenderGlyph(uint16_t code, CGlyphBitmap& glyph) {
+  if (!m_font) return true;
+  if (m_charset != kEncodingShiftJis && m_charset != kEncodingUtf8) return true;
+  if (m_font->RequestSize(m_requestSize, m_byEm)) return true;
+  const char16_t unit = CharacterCodeToUtf16(m_charset, code);
+  uint32_t index = 0;
+  const FT_Face face = FindGlyph(unit, index)->GetFace();
   glyph = CGlyphBitmap();
   bool drawn = unit != 0 && !FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) &&
                !RasteriseSlot(face, m_bold, m_italic, m_ascent, m_monochrome, m_converted, glyph);
@@ -174,24 +196,39 @@ bool CSystemFont::RenderGlyph(uint16_t code, CGlyphBitmap& glyph) {
   }
   glyph.advance = static_cast<int32_t>((face->glyph->advance.x + 32) >> 6);
   glyph.cellHeight = m_size;
-  if (!m_monochrome) {
-    // Rows padded to four bytes, 65 grey levels spread over 0..255.
-    const int32_t pitch = (glyph.width + 3) & ~3;
-    const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(glyph.height);
-    if (m_buffer.size() < bytes) m_buffer.resize(bytes);
-    std::fill(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(bytes), 0);
-    for (int32_t y = 0; y < glyph.height; ++y) {
-      const uint8_t* source = glyph.pixels + static_cast<std::ptrdiff_t>(y) * glyph.pitch;
-      uint8_t* target = m_buffer.data() + static_cast<std::ptrdiff_t>(y) * pitch;
-      for (int32_t x = 0; x < glyph.width; ++x) {
-        target[x] = RescaleGreyLevel(CoverageToGreyLevel(source[x]));
-      }
-    }
-    glyph.pixels = m_buffer.data();
-    glyph.pitch = pitch;
-  }
+  if (!m_monochrome) SpreadGreyLevels(glyph);
   glyph.Normalize();
   return glyph.advance <= 0 || glyph.cellHeight <= 0;
+}
+
+bool CSystemFont::RenderUprightGlyph(uint16_t code, bool needsForm, CGlyphBitmap& glyph) {
+  // Upright glyphs are turned sample by sample, which needs a byte each.
+  if (!m_font || m_monochrome) return true;
+  if (m_charset != kEncodingShiftJis && m_charset != kEncodingUtf8) return true;
+  if (m_font->RequestSize(m_requestSize, m_byEm)) return true;
+  if (IsFullWidthSpace(code)) {
+    // One square cell down the line.
+    glyph = CGlyphBitmap();
+    glyph.advance = glyph.cellHeight = m_size;
+    return false;
+  }
+  const char16_t unit = CharacterCodeToUtf16(m_charset, code);
+  uint32_t index = 0;
+  CFreeTypeFont::COneFont* owner = FindGlyph(unit, index);
+  if (index == 0) return true;
+  const uint32_t form = owner->FindVerticalForm(unit);
+  if (form == 0 && needsForm) return true;
+  const FT_Face face = owner->GetFace();
+  glyph = CGlyphBitmap();
+  if (FT_Load_Glyph(face, form != 0 ? form : index, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) ||
+      RasteriseUprightSlot(face, m_bold, m_italic, m_size, m_converted, glyph)) {
+    return true;
+  }
+  // Anything else without ink turns with the line as it would be drawn.
+  if (glyph.width <= 0 || glyph.height <= 0) return true;
+  SpreadGreyLevels(glyph);
+  glyph.Normalize();
+  return false;
 }
 
 }  // namespace velmora

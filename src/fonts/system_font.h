@@ -27,6 +27,7 @@ class CSystemFont : public CFont {
   bool Select(std::string_view faceName, int32_t gdiCharSet, uint8_t size, bool bold, bool italic,
               bool monochrome) override;
   bool RenderGlyph(uint16_t code, CGlyphBitmap& glyph) override;
+  bool RenderUprightGlyph(uint16_t code, bool needsForm, CGlyphBitmap& glyph) override;
 
   // The family the current selection resolved to (UTF-8; empty when none).
   const std::string& GetFamily() const { return m_family; }
@@ -35,6 +36,12 @@ class CSystemFont : public CFont {
 
  private:
   void Release();
+  // The face that draws the character (this font's, or the Japanese
+  // stand-in's for a character it lacks) and the glyph's index there.
+  CFreeTypeFont::COneFont* FindGlyph(char16_t unit, uint32_t& index);
+  // Rows padded to four bytes in the glyph buffer, 65 grey levels spread
+  // over 0..255.
+  void SpreadGreyLevels(CGlyphBitmap& glyph);
 
   std::shared_ptr<CFreeTypeFont::COneFont> m_font;
   std::shared_ptr<CFreeTypeFont::COneFont> m_fallback;

@@ -140,6 +140,7 @@ std::shared_ptr<CTextOneBlock> CTextLayer::CreateBlock(std::string_view text,
   const auto prepare = [this](int32_t shadow, int32_t outline) {
     m_fonts->SetUnderline((m_property.style & kTextStyleUnderline) != 0);
     m_fonts->SetStrikeout((m_property.style & kTextStyleStrikeout) != 0);
+    m_fonts->SetVertical(m_property.vertical);
     m_fonts->SetShadowOffset(shadow);
     m_fonts->SetOutlineWidth(outline);
   };

@@ -2,7 +2,8 @@
 // subsystems attached, the box test font, scripted clicks and key presses,
 // and the stage's picture compared with golden images: a link click jumps,
 // the backlog shows an earlier page and ruby with its base text, and text
-// hidden by sceout or the backlog shows again. UTF-8 and Shift_JIS games.
+// hidden by sceout or the backlog shows again, and a vertical page with ruby
+// drawn with the IPA font stands upright. UTF-8 and Shift_JIS games.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,8 @@
 #include "../engine/engine_fixture.h"
 #include "../graphics/golden.h"
 #include "animation/subsystem/animation_subsystem.h"
+#include "fonts/system_font.h"
+#include "fonts/system_font_catalog.h"
 #include "graphics/display_subsystem.h"
 #include "layers/layers_subsystem.h"
 #include "platform/headless/headless_window.h"
@@ -30,13 +33,13 @@ class TextScenarioTest : public EngineTest, public ::testing::WithParamInterface
     EngineTest::SetUp();
     m_utf8 = GetParam();
     CWindowPlacement placement;
-    placement.clientWidth = kWidth;
-    placement.clientHeight = kHeight;
+    placement.clientWidth = m_width;
+    placement.clientHeight = m_height;
     ASSERT_FALSE(m_window.Create(placement, "text"));
-    m_device->client_size = {kWidth, kHeight};
+    m_device->client_size = {m_width, m_height};
     CStageSettings settings;
-    settings.width = kWidth;
-    settings.height = kHeight;
+    settings.width = m_width;
+    settings.height = m_height;
     m_display = std::make_shared<CDisplaySubsystem>(&m_window, settings, 0, "");
     auto display = m_display;
     m_subsystems.push_back(display);
@@ -46,12 +49,17 @@ class TextScenarioTest : public EngineTest, public ::testing::WithParamInterface
         [display]() -> std::shared_ptr<CLayerTree> {
           return display->GetLayers() ? display->GetLayers()->GetTree() : nullptr;
         },
-        [] { return MakeBoxRenderer(); });
+        [this] { return m_installed_fonts ? MakeInstalledFontRenderer() : MakeBoxRenderer(); });
     m_subsystems.push_back(m_text);
   }
   void TearDown() override {
     CGlyphCache::Get().Clear();
     EngineTest::TearDown();
+  }
+
+  static std::shared_ptr<CFontRenderer> MakeInstalledFontRenderer() {
+    return std::make_shared<CFontRenderer>(
+        std::vector<std::shared_ptr<CFont>>{std::make_shared<CSystemFont>()}, SurfaceFactory());
   }
 
   // The scenario is written in UTF-8 and stored in the game's charset.
@@ -80,9 +88,30 @@ class TextScenarioTest : public EngineTest, public ::testing::WithParamInterface
   const CSurface& Picture() const { return m_display->GetStage()->GetFrame(); }
   CBackLog& Backlog() { return *m_text->GetLinks()->GetBackLog(); }
 
+  int32_t m_width = kWidth;
+  int32_t m_height = kHeight;
+  // Message layers draw with installed fonts instead of the box face.
+  bool m_installed_fonts = false;
   CHeadlessWindow m_window{640, 480};
   std::shared_ptr<CDisplaySubsystem> m_display;
   std::shared_ptr<CTextSubsystem> m_text;
+};
+
+// A larger stage whose message layers draw with installed fonts, the IPA
+// font standing in for the Windows families whatever else is installed.
+class InstalledFontScenarioTest : public TextScenarioTest {
+ protected:
+  void SetUp() override {
+    CSystemFontCatalog::Get().SetPreferredFamily("IPAGothic");
+    m_width = 160;
+    m_height = 120;
+    m_installed_fonts = true;
+    TextScenarioTest::SetUp();
+  }
+  void TearDown() override {
+    TextScenarioTest::TearDown();
+    CSystemFontCatalog::Get().SetPreferredFamily("");
+  }
 };
 
 // The message layer: the box face at size 10 (a Japanese character is 10
@@ -301,6 +330,25 @@ TEST_P(TextScenarioTest, AResetForgetsTheBacklogSettings) {
   EXPECT_TRUE(links.GetHideList().empty());
   EXPECT_TRUE(links.GetIconInfos().empty());
 }
+
+// A vertical page: lines run down from the right, ideographs and kana stand
+// upright, the brackets, the comma and the full stop take their vertical
+// forms, the Latin word lies turned, ruby stands to the right of its base
+// text, and the "@" face draws as its family does.
+TEST_P(InstalledFontScenarioTest, AVerticalPageWithRubyStandsUpright) {
+  Play("[lyc id=\"bg\" width=\"160\" height=\"120\" color=\"0x203040\"]\n"
+       "[chgmsg id=\"msg\" layered=\"1\"]\n"
+       "[font vertical=\"1\" face=\"@ＭＳ ゴシック\" rubyface=\"@ＭＳ ゴシック\" size=\"16\" "
+       "rubysize=\"8\" left=\"30\" top=\"6\" width=\"108\" height=\"120\"]\n"
+       "[flip]\n"
+       "「[ruby text=\"かんじ\"]漢字[/ruby]の本」、[rt]ABCとー…（ッ）。\n"
+       "[stop]\n");
+  Step(3);
+  ExpectGoldenIn("tests/text/golden", Picture(), "text_vertical_ruby");
+}
+
+INSTANTIATE_TEST_SUITE_P(Charsets, InstalledFontScenarioTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Utf8" : "ShiftJis"; });
 
 INSTANTIATE_TEST_SUITE_P(Charsets, TextScenarioTest, ::testing::Values(true, false),
                          [](const auto& test_info) { return test_info.param ? "Utf8" : "ShiftJis"; });
