@@ -348,7 +348,7 @@ TEST_P(InstalledFontScenarioTest, AVerticalPageWithRubyStandsUpright) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, InstalledFontScenarioTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Utf8" : "ShiftJis"; });
+                         [](const auto& test_info) { return test_info.param ? "Utf8" : "ShiftJis"; });
 
 INSTANTIATE_TEST_SUITE_P(Charsets, TextScenarioTest, ::testing::Values(true, false),
                          [](const auto& test_info) { return test_info.param ? "Utf8" : "ShiftJis"; });
