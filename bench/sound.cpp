@@ -2,8 +2,10 @@
 // played for ten seconds of audio as the program plays them (players pumped
 // once per engine frame, the mixer called in 1,024-frame blocks as the audio
 // device calls it), with the share of one core and the slowest mixer call;
-// and decoding one Ogg Vorbis file through the loader against plain
-// vorbisfile on the same file, side by side.
+// the same with sixteen WAV channels that all need resampling (22,050 and
+// 48,000 Hz on the 44,100 Hz mixer); the resampling alone, libsoxr against
+// the engine's former windowed sinc, side by side; and decoding one Ogg
+// Vorbis file through the loader against plain vorbisfile on the same file.
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
@@ -16,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "sinc_resampler.h"
 #include "sound/audio_mixer.h"
+#include "sound/resampler.h"
 #include "sound/sound_loaders.h"
 #include "sound/sound_player.h"
 #include "storage/encoding.h"
@@ -85,6 +89,7 @@ class Fixture {
     SetDefaultNameEncoding(kEncodingUtf8);
     std::ofstream(m_dir / "music.wav", std::ios::binary) << MakeWave(kRate, 12, 220);
     std::ofstream(m_dir / "low.wav", std::ios::binary) << MakeWave(22050, 12, 330);
+    std::ofstream(m_dir / "high.wav", std::ios::binary) << MakeWave(48000, 12, 294);
     std::ofstream(m_dir / "long.wav", std::ios::binary) << MakeWave(kRate, 60, 262);
     const std::string encode = "oggenc -Q -q 4 -o '";
     m_ogg =
@@ -147,6 +152,117 @@ void BM_Mix16Channels(benchmark::State& state) {
   state.counters["callback_budget_us"] = 1024.0 * 1e6 / kRate;
 }
 BENCHMARK(BM_Mix16Channels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Sixteen looping WAV channels through the players and the mixer, all of
+// them resampled: eight at 22,050 Hz, eight at 48,000 Hz.
+void BM_Mix16ResampledChannels(benchmark::State& state) {
+  Fixture& fixture = Fixture::Get();
+  auto mixer = std::make_shared<CAudioMixer>(kRate);
+  auto loaders = CSoundLoaders::CreateDefault(fixture.files);
+  std::vector<std::shared_ptr<CSoundPlayer>> players;
+  for (int i = 0; i < 16; ++i) {
+    SoundPtr sound;
+    if (loaders->LoadByName(sound, i % 2 == 0 ? "low.wav" : "high.wav")) {
+      state.SkipWithError("cannot load the sounds");
+      return;
+    }
+    auto player = std::make_shared<CSoundPlayer>(mixer, [] { return 0u; });
+    player->OpenPlayer(sound, 0);
+    player->SetVolume(300 + 40 * i);
+    player->Play(true);
+    players.push_back(player);
+  }
+  std::vector<int16_t> block(1024 * 2);
+  mixer->ResetRenderTimes();
+  for (auto _ : state) {
+    int64_t owed = 0;
+    for (int frame = 0; frame < 60 * kSeconds; ++frame) {
+      for (const auto& player : players) player->Pump();
+      owed += kRate / 60;
+      while (owed >= 1024) {
+        mixer->Render(block.data(), 1024);
+        owed -= 1024;
+      }
+    }
+    benchmark::DoNotOptimize(block.data());
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["mixer_core_percent"] = 100.0 *
+                                         static_cast<double>(mixer->GetTotalRenderNanoseconds()) *
+                                         1e-9 / iterations / kSeconds;
+  state.counters["worst_callback_us"] =
+      static_cast<double>(mixer->GetWorstRenderNanoseconds()) / 1000.0;
+}
+BENCHMARK(BM_Mix16ResampledChannels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One channel's source for the resampling benchmarks: a second of 16-bit
+// stereo at `rate`, looped.
+struct CLoopedSource {
+  explicit CLoopedSource(int32_t rate) : samples(static_cast<size_t>(rate) * 2) {
+    for (size_t i = 0; i < samples.size(); i += 2) {
+      const double t = static_cast<double>(i / 2) / rate;
+      samples[i] = static_cast<int16_t>(9000 * std::sin(2 * M_PI * 440 * t));
+      samples[i + 1] = static_cast<int16_t>(7000 * std::sin(2 * M_PI * 660 * t));
+    }
+  }
+  void Next(float& left, float& right) {
+    left = samples[position];
+    right = samples[position + 1];
+    position = position + 2 == samples.size() ? 0 : position + 2;
+  }
+  std::vector<int16_t> samples;
+  size_t position = 0;
+};
+
+// Sixteen channels resampled to 44,100 Hz (eight from 22,050 Hz, eight from
+// 48,000 Hz) and summed, in the mixer's 512-frame pieces: ten seconds of
+// output per iteration. `Soxr` picks libsoxr or the former windowed sinc.
+template <bool Soxr>
+void BM_Resample16Channels(benchmark::State& state) {
+  std::vector<CLoopedSource> sources;
+  std::vector<std::unique_ptr<CResampler>> soxr;
+  std::vector<std::unique_ptr<CSincResampler>> sinc;
+  for (int i = 0; i < 16; ++i) {
+    const int32_t rate = i % 2 == 0 ? 22050 : 48000;
+    sources.emplace_back(rate);
+    if (Soxr) {
+      soxr.push_back(std::make_unique<CResampler>(rate, kRate));
+    } else {
+      sinc.push_back(std::make_unique<CSincResampler>(rate, kRate));
+    }
+  }
+  std::vector<float> sum(512 * 2);
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t done = 0; done < kRate * kSeconds; done += 512) {
+      std::fill(sum.begin(), sum.end(), 0.0f);
+      for (size_t c = 0; c < sources.size(); ++c) {
+        CLoopedSource& source = sources[c];
+        if constexpr (Soxr) {
+          soxr[c]->Process(sum.data(), 512, 0.5f, 0.5f, [&](float* buffer, int32_t count) {
+            for (int32_t i = 0; i < count; ++i) source.Next(buffer[2 * i], buffer[2 * i + 1]);
+            return count;
+          });
+        } else {
+          sinc[c]->Process(sum.data(), 512, 0.5f, 0.5f, [&](float& left, float& right) {
+            source.Next(left, right);
+            return true;
+          });
+        }
+      }
+      benchmark::DoNotOptimize(sum.data());
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double per_iteration = seconds / static_cast<double>(state.iterations());
+  state.counters["core_percent"] = 100.0 * per_iteration / kSeconds;
+  state.counters["core_percent_per_channel"] = 100.0 * per_iteration / kSeconds / 16;
+}
+BENCHMARK(BM_Resample16Channels<true>)->Name("BM_Resample16Channels/soxr")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Resample16Channels<false>)->Name("BM_Resample16Channels/former_sinc")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One minute of Vorbis decoded through the loader (the file layer's
 // callbacks), in the players' 64 KB reads.

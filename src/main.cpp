@@ -93,7 +93,13 @@ int main(int argc, char** argv) {
       run.headless = true;
     }
   }
-  if (!platform) platform = std::make_unique<CHeadlessPlatform>();
+  if (!platform) {
+    // The virtual desktop is at least the game's size: a headless run keeps
+    // the game's size whatever screen the game was made for.
+    platform = std::make_unique<CHeadlessPlatform>(
+        std::cerr, CHeadlessPlatform::kDefaultScreenWidth, CHeadlessPlatform::kDefaultScreenHeight,
+        true);
+  }
   CSystemStartupServices services;
   CGameStartup::MainWindowFactory create_window;
   if (options.WantsCheck()) {

@@ -1,5 +1,9 @@
 #include "app/engine_window.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "app/app_engine_host.h"
 #include "app/dynamic_variables.h"
 #include "app/engine_assembly.h"
@@ -71,11 +75,15 @@ bool CEngineWindow::Create(const CMainWindowParameters& parameters) {
   if (variables.GetBool("ini.FixedAspectRatio") && parameters.clientHeight > 0) {
     m_aspect.emplace(static_cast<float>(parameters.clientWidth) / static_cast<float>(parameters.clientHeight));
   }
-  m_client_size = {parameters.clientWidth, parameters.clientHeight};
+  // A game larger than the desktop gets a smaller window than it asked for.
+  const CWindowPlacement opened = m_window->GetPlacement();
+  m_client_size = {opened.clientWidth, opened.clientHeight};
+  int32_t drawable_width = 0, drawable_height = 0;
+  m_window->GetDrawableSize(drawable_width, drawable_height);
 
-  m_device = std::make_shared<CEventInputDevice>(
-      m_window.get(), m_platform.GetJoystick(),
-      TInputPoint<int32_t>{parameters.clientWidth, parameters.clientHeight});
+  m_device =
+      std::make_shared<CEventInputDevice>(m_window.get(), m_platform.GetJoystick(),
+                                          TInputPoint<int32_t>{drawable_width, drawable_height});
   m_host = std::make_shared<CAppEngineHost>(m_window.get(), m_platform.GetMessageBox(), m_log,
                                             m_options.headless);
   CEngineServices services;
@@ -231,13 +239,31 @@ bool CEngineWindow::WriteScreenshots(int64_t frame) {
   return failed;
 }
 
+void CEngineWindow::ToWindowPixels(CEvent& event) const {
+  // Button events carry no position: the last move placed the pointer.
+  if (event.type != EEventType::kMouseMove) return;
+  const std::shared_ptr<IScreenService>& screen = m_engine->GetServices().screen;
+  if (!screen) return;
+  const CScreenFit& fit = screen->GetFit();
+  if (fit == CScreenFit{}) return;
+  // To the nearest window pixel: the pointer mapping takes it back to the
+  // game point, or within a game pixel of it when the window is smaller.
+  const auto nearest = [](float window) {
+    const double rounded = std::floor(static_cast<double>(window) + 0.5);
+    return static_cast<int32_t>(std::clamp(rounded, double{INT32_MIN}, double{INT32_MAX}));
+  };
+  event.x = nearest(fit.ToWindowX(static_cast<float>(event.x)));
+  event.y = nearest(fit.ToWindowY(static_cast<float>(event.y)));
+}
+
 int CEngineWindow::RunHeadless() {
   bool failed = false;
   m_frames_run = 0;
   bool closed = false;
   for (int64_t frame = 0; frame < m_options.frames; ++frame) {
     const auto now = static_cast<uint32_t>(kHeadlessStartTime + frame * 1000 / 60);
-    for (const CEvent& event : m_options.input.GetFrame(frame)) {
+    for (CEvent event : m_options.input.GetFrame(frame)) {
+      ToWindowPixels(event);
       // A scripted minimise comes from the player, who has minimised the
       // window already by the time it is reported, as a window would be.
       if (event.type == EEventType::kMinimised && !m_window->IsMinimized()) {

@@ -84,6 +84,9 @@ class CEngineWindow final : public IMainWindow {
   // The window goes: the close save (unless the game has ended), then quit.
   bool CloseWindow();
   bool WriteDump();
+  // Scripted pointer positions are game coordinates; the window takes window
+  // pixels, which the pointer mapping brings back to the game.
+  void ToWindowPixels(CEvent& event) const;
   // Draws the frame unless the frame timer says it is late.
   void Render();
   // Writes the screenshots due at `frame` (every one left when `frame` is

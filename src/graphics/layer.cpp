@@ -229,9 +229,15 @@ bool CLayer::PrepareAndBlend(const CMatrix2D& m, uint32_t change_bits, bool smoo
     m_prepared.reset();
     return false;
   }
-  // The bounding box of the corner pixels.
-  const float xs[2] = {0, static_cast<float>(region.width - 1)};
-  const float ys[2] = {0, static_cast<float>(region.height - 1)};
+  // The box on the target. A layer that is only moved keeps the box of its
+  // corner pixels. A scaled, turned or mirrored one takes every pixel whose
+  // position maps into the region's whole area, w by h, as a textured quad
+  // covers it: a picture scaled up keeps its last row and column (clamped
+  // when sampled) instead of ending at the centres of its corner pixels.
+  // Pixels of that box that map outside the region stay transparent.
+  const bool moved_only = m.IsIdentityLinear();
+  const float xs[2] = {0, static_cast<float>(moved_only ? region.width - 1 : region.width)};
+  const float ys[2] = {0, static_cast<float>(moved_only ? region.height - 1 : region.height)};
   float min_x = 1e30f, min_y = 1e30f, max_x = -1e30f, max_y = -1e30f;
   for (float x : xs) {
     for (float y : ys) {
@@ -240,8 +246,27 @@ bool CLayer::PrepareAndBlend(const CMatrix2D& m, uint32_t change_bits, bool smoo
       min_y = std::min(min_y, p.y), max_y = std::max(max_y, p.y);
     }
   }
-  m_screenRect = TRectI::FromCorners(static_cast<int32_t>(min_x), static_cast<int32_t>(min_y),
-                                     static_cast<int32_t>(max_x), static_cast<int32_t>(max_y));
+  const auto to_int = [](float v) { return static_cast<int32_t>(std::clamp(v, -1e9f, 1e9f)); };
+  // Pixels map back by their positions: along an axis that grows with the
+  // picture the area is [min, max), along a mirrored one (min, max]. A
+  // turned picture takes both ends; what maps outside stays transparent.
+  const auto span = [&](float lo, float hi, float direction, int32_t& first, int32_t& last) {
+    if (moved_only) {
+      first = to_int(lo), last = to_int(hi);
+    } else if (direction > 0) {
+      first = to_int(std::ceil(lo)), last = to_int(std::ceil(hi)) - 1;
+    } else if (direction < 0) {
+      first = to_int(std::floor(lo)) + 1, last = to_int(std::floor(hi));
+    } else {
+      first = to_int(std::ceil(lo)), last = to_int(std::floor(hi));
+    }
+    last = std::max(first, last);
+  };
+  const bool axis_aligned = m.b == 0 && m.c == 0;
+  int32_t left, top, right, bottom;
+  span(min_x, max_x, axis_aligned ? m.a : 0, left, right);
+  span(min_y, max_y, axis_aligned ? m.d : 0, top, bottom);
+  m_screenRect = TRectI::FromCorners(left, top, right, bottom);
   const ISurface* mask = m_ruleAlpha ? m_ruleAlpha.get() : m_mask.get();
   const bool effects = GetNegative() || GetGrayscale() || (GetColorMultiply() & 0xFFFFFF) != 0xFFFFFF;
   const int32_t format = m_surface->GetFormat();
@@ -299,7 +324,7 @@ bool CLayer::PrepareAndBlend(const CMatrix2D& m, uint32_t change_bits, bool smoo
   std::shared_ptr<CSurface> prepared = m_preparedStore;
   if (!reuse) {
     prepared = std::make_shared<CSurface>();
-    if (prepared->Create(box.width, box.height, prepared_format, 0)) {
+    if (prepared->Create(box.width, box.height, prepared_format, kSurfaceWritesEveryPixel)) {
       m_prepared.reset();
       m_preparedStore.reset();
       return false;

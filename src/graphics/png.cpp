@@ -137,7 +137,8 @@ bool DecodeRows(png_structp png, png_infop info, ISurface& surface, CSurface& in
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (width > 0x7FFFFFFF || height > 0x7FFFFFFF ||
-      surface.Create(static_cast<int32_t>(width), static_cast<int32_t>(height), format, 0)) {
+      surface.Create(static_cast<int32_t>(width), static_cast<int32_t>(height), format,
+                     kSurfaceWritesEveryPixel)) {
     std::snprintf(io.message, sizeof io.message, "PNG: image too large");
     return true;
   }

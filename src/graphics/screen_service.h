@@ -6,6 +6,7 @@
 // scripts.
 
 #include "layers/surface.h"
+#include "platform/screen_fit.h"
 
 namespace velmora {
 
@@ -21,6 +22,8 @@ class IScreenService {
   virtual void RequestRedraw() = 0;
   // The last finished picture, at the game's size (format 1).
   virtual const CSurface& GetFrame() const = 0;
+  // How the game picture sits in the window now.
+  virtual const CScreenFit& GetFit() const = 0;
 };
 
 }  // namespace velmora

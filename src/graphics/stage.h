@@ -52,7 +52,7 @@ class CStage final : public IScreenService {
   // mapping on; called after every window size change.
   void FitToWindow();
   void ApplyWindowSize() override { FitToWindow(); }
-  const CScreenFit& GetFit() const { return m_fit; }
+  const CScreenFit& GetFit() const override { return m_fit; }
 
   // The per-frame update pass of the layer tree.
   void UpdatePass();

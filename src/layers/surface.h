@@ -18,6 +18,11 @@ inline constexpr int32_t kFormatOpaque = 1;
 inline constexpr int32_t kFormatAlpha = 2;
 // Flag bit of Create: the surface is a render target.
 inline constexpr int32_t kSurfaceRenderTarget = 1;
+// Flag bit of Create, not kept: the caller writes every pixel before
+// anything reads them, so the new pixels are left as they are. Without it
+// a new surface is cleared to zero, so that a pixel nobody wrote never
+// shows whatever the memory held (and pictures never depend on the build).
+inline constexpr int32_t kSurfaceWritesEveryPixel = 0x100;
 // The most pixels one surface may hold. Image headers claiming more are
 // refused before anything is allocated, so a hostile file cannot exhaust
 // memory (64 Mi pixels, 256 MiB at four bytes).
@@ -27,8 +32,8 @@ class ISurface {
  public:
   virtual ~ISurface() = default;
 
-  // Frees old pixels and allocates width x height pixels (uninitialised).
-  // True on failure: a format above 2, a negative size or more than
+  // Frees old pixels and allocates width x height pixels, cleared to zero
+  // unless `flags` has kSurfaceWritesEveryPixel. True on failure: a format above 2, a negative size or more than
   // kMaxSurfacePixels pixels (nothing is allocated then).
   virtual bool Create(int32_t width, int32_t height, int32_t format, int32_t flags) = 0;
   virtual int32_t GetWidth() const = 0;
@@ -78,9 +83,14 @@ class CSurface : public ISurface {
     m_width = width;
     m_height = height;
     m_format = format;
-    m_flags = flags;
-    const int64_t size = GetByteSize();
-    if (size > 0) m_pixels = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
+    m_flags = flags & ~kSurfaceWritesEveryPixel;
+    const auto size = static_cast<size_t>(GetByteSize());
+    if (size == 0) return false;
+    if (flags & kSurfaceWritesEveryPixel) {
+      m_pixels = std::make_unique_for_overwrite<uint8_t[]>(size);
+    } else {
+      m_pixels = std::make_unique<uint8_t[]>(size);
+    }
     return false;
   }
   int32_t GetWidth() const override { return m_width; }

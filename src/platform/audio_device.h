@@ -32,6 +32,9 @@ class IAudioDevice {
   virtual void SetSource(IAudioSource* source) = 0;
   // Called by the frame loop after every engine frame, with its clock.
   virtual void AfterFrame(uint32_t now) = 0;
+  // True when the device pulls from its source on a thread of its own, so
+  // that sound plays on while the frame thread is blocked.
+  virtual bool RendersOnItsOwnThread() const { return false; }
   // Ends the output (a file device finishes its file here); true on
   // failure. The device renders nothing afterwards.
   virtual bool Close() { return false; }

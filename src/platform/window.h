@@ -39,8 +39,11 @@ class IWindow {
  public:
   virtual ~IWindow() = default;
 
-  // Opens the window with the given title (UTF-8); true on failure, also when
-  // the outer size does not fit on the desktop.
+  // Opens the window with the given title (UTF-8); true on failure. A window
+  // whose outer size does not fit in the usable desktop is made as large as
+  // fits with the same aspect ratio and centred there; GetPlacement and
+  // GetDrawableSize tell the size it got, and the picture is scaled into it
+  // by the screen fit.
   virtual bool Create(const CWindowPlacement& placement, const std::string& title) = 0;
   virtual void Destroy() = 0;
   virtual bool IsOpen() const = 0;

@@ -1,63 +1,49 @@
 #include "sound/resampler.h"
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
+#include <soxr.h>
 
 namespace velmora {
-namespace {
-
-constexpr int32_t kTableSteps = 512;  // table entries per zero crossing
-constexpr double kBeta = 8.6;         // Kaiser window: about -85 dB side lobes
-
-double BesselI0(double x) {
-  double sum = 1, term = 1;
-  for (int k = 1; k < 40; ++k) {
-    term *= (x / (2 * k)) * (x / (2 * k));
-    sum += term;
-    if (term < sum * 1e-12) break;
-  }
-  return sum;
-}
-
-// sinc(v) times the window, for v = 0 ... kZeroCrossings zero crossings.
-const std::vector<float>& FilterTable() {
-  static const std::vector<float> table = [] {
-    const int32_t size = CResampler::kZeroCrossings * kTableSteps + 2;
-    std::vector<float> values(static_cast<size_t>(size), 0.0f);
-    const double pi = std::acos(-1.0);
-    for (int32_t i = 0; i <= CResampler::kZeroCrossings * kTableSteps; ++i) {
-      const double v = static_cast<double>(i) / kTableSteps;
-      const double sinc = i == 0 ? 1.0 : std::sin(pi * v) / (pi * v);
-      const double x = v / CResampler::kZeroCrossings;
-      const double window = BesselI0(kBeta * std::sqrt(std::max(0.0, 1 - x * x))) / BesselI0(kBeta);
-      values[static_cast<size_t>(i)] = static_cast<float>(sinc * window);
-    }
-    return values;
-  }();
-  return table;
-}
-
-}  // namespace
 
 CResampler::CResampler(int32_t input_rate, int32_t output_rate)
-    : m_table(FilterTable().data()),
-      m_table_size(FilterTable().size()),
-      m_step(static_cast<double>(input_rate) / output_rate),
-      m_cutoff(input_rate > output_rate ? static_cast<double>(output_rate) / input_rate : 1.0),
-      m_width(0) {
-  // The history holds the widest filter: extreme ratios get a wider cutoff.
-  m_cutoff = std::max(m_cutoff, 2.0 * kZeroCrossings / (kHistory - 8));
-  m_width = kZeroCrossings / m_cutoff;
+    : m_ratio(output_rate > 0 ? static_cast<double>(input_rate) / output_rate : 1.0) {
+  if (input_rate <= 0 || output_rate <= 0) return;
+  soxr_error_t error = nullptr;
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  // One thread: this runs on the audio thread, beside every other voice.
+  const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  m_soxr = soxr_create(input_rate, output_rate, 2, &error, &io, &quality, &runtime);
+  if (error != nullptr) {
+    soxr_delete(m_soxr);
+    m_soxr = nullptr;
+  }
 }
 
-float CResampler::Weight(double u) const {
-  const double v = std::fabs(u) * m_cutoff * kTableSteps;
-  const auto index = static_cast<size_t>(v);
-  if (index + 1 >= m_table_size) return 0.0f;
-  const double fraction = v - static_cast<double>(index);
-  const double value = m_table[index] + (m_table[index + 1] - m_table[index]) * fraction;
-  return static_cast<float>(value * m_cutoff);
+CResampler::~CResampler() { soxr_delete(m_soxr); }
+
+int32_t CResampler::Run(int32_t wanted, int32_t& used_frames) {
+  used_frames = 0;
+  size_t used = 0;
+  size_t made = 0;
+  soxr_error_t error = nullptr;
+  if (m_input_count > 0) {
+    error = soxr_process(m_soxr, m_input.data() + 2 * m_input_start,
+                         static_cast<size_t>(m_input_count), &used, m_output.data(),
+                         static_cast<size_t>(wanted), &made);
+  } else if (m_input_ended) {
+    // No input pointer tells libsoxr the input has ended: it drains.
+    error = soxr_process(m_soxr, nullptr, 0, nullptr, m_output.data(),
+                         static_cast<size_t>(wanted), &made);
+  }
+  if (error != nullptr) {
+    m_input_count = 0;
+    m_input_ended = true;
+    return 0;
+  }
+  used_frames = static_cast<int32_t>(used);
+  m_input_start += used_frames;
+  m_input_count -= static_cast<int32_t>(used);
+  return static_cast<int32_t>(made);
 }
 
 }  // namespace velmora

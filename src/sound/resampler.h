@@ -1,69 +1,89 @@
 #pragma once
-// CResampler: converts a stream of stereo frames from one rate to another
-// with a Kaiser-windowed sinc filter (8 zero crossings each side, the cutoff
-// lowered to the output's Nyquist frequency when converting down). Frames
-// are pulled from the caller as they are needed; it keeps only a small
-// history and never allocates after construction.
+// CResampler: converts a stream of stereo float frames from one rate to
+// another with libsoxr at its high quality (images and aliases more than
+// 100 dB down, the pass band flat to 91% of the lower Nyquist frequency).
+// It holds back some 40 ms of input, so a voice reads that far ahead.
+// Input is pulled from the caller in small pieces as output is asked for, so
+// that it reads only a little ahead of what is heard; its buffers are made
+// when it is built.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+struct soxr;  // libsoxr's resampler
+
 namespace velmora {
 
 class CResampler {
  public:
-  static constexpr int32_t kZeroCrossings = 8;
+  // The most output frames one Process call makes per pass.
+  static constexpr int32_t kMaxOutput = 512;
 
   CResampler(int32_t input_rate, int32_t output_rate);
+  ~CResampler();
+  CResampler(const CResampler&) = delete;
+  CResampler& operator=(const CResampler&) = delete;
 
-  // Adds `frames` output frames to `out` (interleaved left, right) scaled by
-  // the gains. `pull(left, right)` delivers the next input frame and answers
-  // false when there is none (silence is used from then on).
+  // False when libsoxr refused the rates.
+  bool IsValid() const { return m_soxr != nullptr; }
+
+  // Adds up to `frames` output frames to `out` (interleaved left, right)
+  // scaled by the gains; answers how many were made, fewer only once the
+  // input has ended and the filter has run out. `pull(buffer, count)` writes
+  // up to `count` stereo input frames to `buffer` and answers how many it
+  // wrote; 0 ends the input for good.
   template <typename Pull>
-  void Process(float* out, int32_t frames, float left_gain, float right_gain, Pull&& pull);
+  int32_t Process(float* out, int32_t frames, float left_gain, float right_gain, Pull&& pull);
 
  private:
-  static constexpr int32_t kHistory = 512;  // a power of two above the widest filter
-  // The filter's value at distance `u` input frames.
-  float Weight(double u) const;
+  static constexpr int32_t kMaxInput = 1024;
 
-  const float* m_table;
-  std::size_t m_table_size;
-  double m_step;      // input frames per output frame
-  double m_cutoff;    // 1, or output rate / input rate when converting down
-  double m_width;     // half the filter's length in input frames
-  double m_time = 0;  // input position of the next output frame
-  int64_t m_newest = -1;
-  std::array<float, kHistory * 2> m_history{};
+  // One pass of libsoxr over the pending input into m_output; the output
+  // frames made, and in `used` the input frames taken.
+  int32_t Run(int32_t wanted, int32_t& used);
+
+  ::soxr* m_soxr = nullptr;
+  double m_ratio;  // input frames per output frame
+  std::array<float, kMaxInput * 2> m_input{};
+  int32_t m_input_start = 0;
+  int32_t m_input_count = 0;
+  bool m_input_ended = false;
+  std::array<float, kMaxOutput * 2> m_output{};
 };
 
 template <typename Pull>
-void CResampler::Process(float* out, int32_t frames, float left_gain, float right_gain,
-                         Pull&& pull) {
-  for (int32_t i = 0; i < frames; ++i) {
-    const int64_t last = static_cast<int64_t>(m_time + m_width);
-    while (m_newest < last) {
-      ++m_newest;
-      float l = 0, r = 0;
-      if (!pull(l, r)) l = r = 0;
-      const std::size_t at = static_cast<std::size_t>(m_newest & (kHistory - 1)) * 2;
-      m_history[at] = l;
-      m_history[at + 1] = r;
+int32_t CResampler::Process(float* out, int32_t frames, float left_gain, float right_gain,
+                            Pull&& pull) {
+  if (m_soxr == nullptr) return 0;
+  int32_t done = 0;
+  int32_t stalls = 0;
+  while (done < frames) {
+    const int32_t wanted = frames - done < kMaxOutput ? frames - done : kMaxOutput;
+    if (m_input_count == 0 && !m_input_ended) {
+      // About what this output needs: the filter keeps its own history.
+      int32_t ask = static_cast<int32_t>(wanted * m_ratio) + 2;
+      if (ask > kMaxInput) ask = kMaxInput;
+      m_input_start = 0;
+      m_input_count = pull(m_input.data(), ask);
+      if (m_input_count <= 0) {
+        m_input_count = 0;
+        m_input_ended = true;
+      }
     }
-    int64_t first = static_cast<int64_t>(m_time - m_width);
-    if (first < 0) first = 0;
-    float sum_l = 0, sum_r = 0;
-    for (int64_t k = first; k <= last; ++k) {
-      const float w = Weight(m_time - static_cast<double>(k));
-      const std::size_t at = static_cast<std::size_t>(k & (kHistory - 1)) * 2;
-      sum_l += w * m_history[at];
-      sum_r += w * m_history[at + 1];
+    int32_t used = 0;
+    const int32_t made = Run(wanted, used);
+    for (int32_t i = 0; i < made; ++i) {
+      out[2 * (done + i)] += m_output[static_cast<std::size_t>(2 * i)] * left_gain;
+      out[2 * (done + i) + 1] += m_output[static_cast<std::size_t>(2 * i + 1)] * right_gain;
     }
-    out[2 * i] += sum_l * left_gain;
-    out[2 * i + 1] += sum_r * right_gain;
-    m_time += m_step;
+    done += made;
+    // libsoxr takes input until it has a block to filter (some 40 ms at
+    // first); a pass that neither takes input nor makes output means the
+    // stream is broken.
+    if (made == 0 && (m_input_ended || (used == 0 && ++stalls > 4))) break;
   }
+  return done;
 }
 
 }  // namespace velmora

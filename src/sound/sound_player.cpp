@@ -4,14 +4,22 @@
 #include <cstring>
 
 #include "sound/audio_mixer.h"
+#include "sound/player_pump.h"
 #include "sound/sound_volume.h"
 
 namespace velmora {
 
-CSoundPlayer::CSoundPlayer(std::shared_ptr<CAudioMixer> mixer, Clock clock)
-    : m_mixer(std::move(mixer)), m_clock(std::move(clock)) {}
+CSoundPlayer::CSoundPlayer(std::shared_ptr<CAudioMixer> mixer, Clock clock,
+                           std::shared_ptr<CPlayerPump> pump)
+    : m_mixer(std::move(mixer)), m_clock(std::move(clock)), m_pump(std::move(pump)) {
+  if (m_pump) m_pump->Add(this);
+}
 
-CSoundPlayer::~CSoundPlayer() { ClosePlayer(); }
+CSoundPlayer::~CSoundPlayer() {
+  // Once out of the pump's list its thread no longer touches this player.
+  if (m_pump) m_pump->Remove(this);
+  ClosePlayer();
+}
 
 bool CSoundPlayer::OpenPlayer(const SoundPtr& sound, int32_t buffer_ms) {
   ClosePlayer();
@@ -20,13 +28,20 @@ bool CSoundPlayer::OpenPlayer(const SoundPtr& sound, int32_t buffer_ms) {
   format.channels = sound->GetChannels();
   format.bits = sound->GetBitsPerSample();
   format.rate = sound->GetSampleRate();
-  if ((format.channels != 1 && format.channels != 2) || (format.bits != 8 && format.bits != 16) ||
+  if ((format.channels != 1 && format.channels != 2) ||
+      (format.bits != 8 && format.bits != 16 && format.bits != 24 && format.bits != 32) ||
       format.rate <= 0) {
     return true;
   }
   const int64_t block = format.BlockAlign();
   const int64_t byte_rate = static_cast<int64_t>(format.ByteRate());
   int64_t half = buffer_ms < 1 ? 2 * byte_rate : byte_rate * buffer_ms / 1000;
+  // A half shorter than what the mixer may play between two refills would
+  // be played round before it is refilled: stale sound.
+  const int64_t output_rate = std::max(1, m_mixer->GetSampleRate());
+  const int64_t min_frames = (int64_t{kMinHalfOutputFrames} * format.rate + output_rate - 1) /
+                             output_rate;
+  half = std::max(half, min_frames * block);
   // Halves hold whole sample frames, so that both start on a frame.
   half = std::max(block, half - half % block);
   int64_t size = 2 * half;
@@ -37,6 +52,7 @@ bool CSoundPlayer::OpenPlayer(const SoundPtr& sound, int32_t buffer_ms) {
     half = size;
   }
   if (size > kMaxBufferBytes) return true;
+  std::lock_guard lock(m_lock);
   m_format = format;
   m_whole = buffer_ms == -1;
   m_half = static_cast<int32_t>(half);
@@ -46,7 +62,8 @@ bool CSoundPlayer::OpenPlayer(const SoundPtr& sound, int32_t buffer_ms) {
 }
 
 void CSoundPlayer::ClosePlayer() {
-  Stop();
+  std::lock_guard lock(m_lock);
+  StopLocked();
   m_sound.reset();
   m_half = 0;
   m_buffer_size = 0;
@@ -79,25 +96,27 @@ bool CSoundPlayer::Fill(uint8_t* area, int32_t bytes, bool loop, bool& ended) {
 }
 
 bool CSoundPlayer::Play(bool loop) {
+  std::unique_lock lock(m_lock);
   if (!m_sound) return true;
   if (m_state != 0) return false;
   auto voice = std::make_shared<CVoice>(m_format, m_buffer_size, m_mixer->GetSampleRate());
   const int32_t area = m_whole ? m_buffer_size : m_half;
   m_sound->Rewind();
   bool ended = false;
-  if (Fill(voice->GetBuffer(), area, loop, ended)) {
-    ClosePlayer();
-    return true;
-  }
+  const bool failed = Fill(voice->GetBuffer(), area, loop, ended);
   m_tail = ended ? 2 : 0;
+  m_ended = false;
   // A whole buffer that loops over an intro repeats only the loop part.
   const int32_t repeat_from =
       m_whole && m_sound->GetLoopPartSize() > 0 ? std::max(0, m_sound->GetDataSize()) : 0;
-  voice->Start(!m_whole || loop, repeat_from);
-  m_voice = voice;
-  ApplyGains();
-  if (m_mixer->AddVoice(voice)) {
-    m_voice.reset();
+  if (!failed) {
+    voice->Start(loop, repeat_from, m_whole ? 0 : m_half);
+    m_voice = voice;
+    ApplyGains();
+    if (m_mixer->AddVoice(voice)) m_voice.reset();
+  }
+  if (!m_voice) {
+    lock.unlock();
     ClosePlayer();
     return true;
   }
@@ -107,14 +126,20 @@ bool CSoundPlayer::Play(bool loop) {
   return false;
 }
 
-void CSoundPlayer::Stop() {
+void CSoundPlayer::StopLocked() {
   m_state = 0;
   m_tail = 0;
+  m_ended = false;
   if (m_voice) {
     m_voice->Halt();
     m_mixer->RemoveVoice(m_voice);
     m_voice.reset();
   }
+}
+
+void CSoundPlayer::Stop() {
+  std::lock_guard lock(m_lock);
+  StopLocked();
 }
 
 void CSoundPlayer::Finish() {
@@ -124,24 +149,42 @@ void CSoundPlayer::Finish() {
   if (callback) callback();
 }
 
+void CSoundPlayer::RefillLocked() {
+  if (m_state == 0 || !m_voice || m_whole || m_ended) return;
+  // Every half the mixer has given back, oldest first (both after a stall).
+  while (!m_voice->IsHalfReady(m_next_half)) {
+    bool ended = false;
+    Fill(m_voice->GetBuffer() + m_next_half * m_half, m_half, m_state == 2, ended);
+    m_voice->SetHalfReady(m_next_half);
+    m_next_half ^= 1;
+    if (!ended) continue;
+    if (m_tail == 0) {
+      m_tail = 2;
+    } else if (--m_tail == 0) {
+      m_voice->Halt();
+      m_ended = true;
+      return;
+    }
+  }
+}
+
+void CSoundPlayer::Refill() {
+  std::lock_guard lock(m_lock);
+  RefillLocked();
+}
+
 void CSoundPlayer::Pump() {
-  if (m_state == 0 || !m_voice) return;
-  if (m_whole) {
-    if (m_state == 1 && !m_voice->IsPlaying()) Finish();
-    return;
+  {
+    std::lock_guard lock(m_lock);
+    if (m_state == 0 || !m_voice) return;
+    if (m_whole) {
+      if (m_state == 1 && !m_voice->IsPlaying()) m_ended = true;
+    } else {
+      RefillLocked();
+    }
+    if (!m_ended) return;
   }
-  const int32_t cursor = m_voice->GetCursor();
-  if ((m_next_half == 1 && cursor >= m_half) || (m_next_half == 0 && cursor < m_half)) return;
-  uint8_t* area = m_voice->GetBuffer() + m_next_half * m_half;
-  bool ended = false;
-  Fill(area, m_half, m_state == 2, ended);
-  m_next_half ^= 1;
-  if (!ended) return;
-  if (m_tail == 0) {
-    m_tail = 2;
-  } else if (--m_tail == 0) {
-    Finish();
-  }
+  Finish();
 }
 
 void CSoundPlayer::ApplyGains() {
@@ -151,11 +194,13 @@ void CSoundPlayer::ApplyGains() {
 }
 
 void CSoundPlayer::SetVolume(int32_t volume) {
+  std::lock_guard lock(m_lock);
   m_volume = volume;
   ApplyGains();
 }
 
 void CSoundPlayer::SetPan(int32_t pan) {
+  std::lock_guard lock(m_lock);
   m_pan = pan;
   ApplyGains();
 }

@@ -6,10 +6,16 @@
 // silent halves; a player that plays once stops after the data and its tail
 // of silent halves, and then calls its finish callback. With bufferMs -1
 // the whole sound goes into the buffer at once.
+//
+// With a CPlayerPump the halves are also refilled on the pump's thread, so
+// that sound goes on while the frame thread is blocked (a message box); the
+// player's lock keeps the two threads apart, and the finish callback is
+// still called on the frame thread, from Pump.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "sound/audio_voice.h"
 #include "sound/sound.h"
@@ -17,6 +23,7 @@
 namespace velmora {
 
 class CAudioMixer;
+class CPlayerPump;
 
 class ISoundPlayer {
  public:
@@ -55,8 +62,12 @@ class CSoundPlayer final : public ISoundPlayer {
 
   using Clock = std::function<uint32_t()>;
 
-  CSoundPlayer(std::shared_ptr<CAudioMixer> mixer, Clock clock);
+  // `pump` may be null: then only Pump refills the buffer.
+  CSoundPlayer(std::shared_ptr<CAudioMixer> mixer, Clock clock,
+               std::shared_ptr<CPlayerPump> pump = nullptr);
   ~CSoundPlayer() override;
+  CSoundPlayer(const CSoundPlayer&) = delete;
+  CSoundPlayer& operator=(const CSoundPlayer&) = delete;
 
   bool OpenPlayer(const SoundPtr& sound, int32_t buffer_ms) override;
   void ClosePlayer() override;
@@ -78,17 +89,34 @@ class CSoundPlayer final : public ISoundPlayer {
   bool IsWholeBuffer() const { return m_whole; }
   const SoundPtr& GetSound() const { return m_sound; }
 
+  // The pump's thread: refills every half the mixer has given back. Never
+  // calls the finish callback; a sound that has ended is halted and left
+  // for Pump to finish.
+  void Refill();
+
+  // The shortest streaming half, in output frames: what the audio thread
+  // may play between two refills (two of the device's blocks) and two
+  // frames of rounding; about 93 ms at 44,100 Hz.
+  static constexpr int32_t kMinHalfOutputFrames = 2 * 2048 + 2;
+
  private:
+  // Refill with the lock held.
+  void RefillLocked();
   // Reads `bytes` into `area`; at the end of a sound played once the rest
   // is silence and `ended` is set; a looping sound is rewound. True when a
   // looping sound delivers nothing at all.
   bool Fill(uint8_t* area, int32_t bytes, bool loop, bool& ended);
   void Silence(uint8_t* area, int32_t bytes) const;
   void ApplyGains();
+  void StopLocked();
   void Finish();
 
   std::shared_ptr<CAudioMixer> m_mixer;
   Clock m_clock;
+  std::shared_ptr<CPlayerPump> m_pump;
+  // Guards what Refill touches: the sound, the voice's buffer, the halves
+  // and the tail. The frame thread alone starts, stops and sets volumes.
+  mutable std::mutex m_lock;
   CPcmFormat m_format;
   int32_t m_half = 0;
   int32_t m_buffer_size = 0;
@@ -102,6 +130,8 @@ class CSoundPlayer final : public ISoundPlayer {
   bool m_whole = false;
   int32_t m_next_half = 0;
   int32_t m_tail = 0;
+  // The tail has played out: Pump stops the player and calls back.
+  bool m_ended = false;
 };
 
 // CSilence: a sound of endless silence (44,100 Hz, 16 bits, stereo).
@@ -126,16 +156,18 @@ class ISoundPlayerFactory {
 
 class CSoundPlayerFactory final : public ISoundPlayerFactory {
  public:
-  CSoundPlayerFactory(std::shared_ptr<CAudioMixer> mixer, CSoundPlayer::Clock clock)
-      : m_mixer(std::move(mixer)), m_clock(std::move(clock)) {}
+  CSoundPlayerFactory(std::shared_ptr<CAudioMixer> mixer, CSoundPlayer::Clock clock,
+                      std::shared_ptr<CPlayerPump> pump = nullptr)
+      : m_mixer(std::move(mixer)), m_clock(std::move(clock)), m_pump(std::move(pump)) {}
   SoundPlayerPtr CreatePlayer() override {
-    return std::make_shared<CSoundPlayer>(m_mixer, m_clock);
+    return std::make_shared<CSoundPlayer>(m_mixer, m_clock, m_pump);
   }
   const std::shared_ptr<CAudioMixer>& GetMixer() const { return m_mixer; }
 
  private:
   std::shared_ptr<CAudioMixer> m_mixer;
   CSoundPlayer::Clock m_clock;
+  std::shared_ptr<CPlayerPump> m_pump;
 };
 
 }  // namespace velmora

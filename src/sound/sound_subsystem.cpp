@@ -4,6 +4,7 @@
 #include "engine/engine_services.h"
 #include "platform/audio_device.h"
 #include "sound/audio_mixer.h"
+#include "sound/player_pump.h"
 #include "sound/sound_loaders.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_player.h"
@@ -45,8 +46,11 @@ void CSoundSubsystem::Attach(IEngineContext& engine, CEngineServices& services) 
   }
   m_mixer = std::make_shared<CAudioMixer>(m_device->GetSampleRate());
   IEngineContext* context = &engine;
-  m_players =
-      std::make_shared<CSoundPlayerFactory>(m_mixer, [context] { return context->GetNow(); });
+  // A device that plays on its own thread goes on while the frame thread is
+  // blocked: a pump thread then keeps the streaming players fed.
+  auto pump = m_device->RendersOnItsOwnThread() ? std::make_shared<CPlayerPump>() : nullptr;
+  m_players = std::make_shared<CSoundPlayerFactory>(
+      m_mixer, [context] { return context->GetNow(); }, std::move(pump));
   m_loaders = CSoundLoaders::CreateDefault(engine.GetFiles());
   m_music = std::make_unique<CSoundManager>(m_players, m_loaders, m_fader);
   m_effects = std::make_unique<CSoundManager>(m_players, m_loaders, m_fader);

@@ -60,7 +60,8 @@ bool CWave::ReadHeader() {
   const uint32_t byte_rate = U32(fmt + 8);
   const uint16_t block_align = U16(fmt + 12);
   const uint16_t bits = U16(fmt + 14);
-  if (tag != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16)) return true;
+  if (tag != 1 || (channels != 1 && channels != 2)) return true;
+  if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return true;
   if (rate == 0 || rate > kMaxSampleRate) return true;
   const uint32_t frame = channels * (bits / 8u);
   if (byte_rate != frame * rate || block_align != frame) return true;

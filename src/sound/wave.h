@@ -1,9 +1,10 @@
 #pragma once
-// CWave: a RIFF WAVE file of integer PCM, 8 or 16 bits, mono or stereo. Its
+// CWave: a RIFF WAVE file of integer PCM, 8, 16, 24 or 32 bits, mono or
+// stereo, delivered in the file's own width (the mixer converts it). Its
 // samples are read straight from the file. Every size and offset of the
 // header is checked against the file: a short header, a missing "fmt " or
-// "data" chunk, a compressed, floating-point, 24-bit or 3-channel format
-// and inconsistent rates are refused; a "data" chunk that claims more bytes
+// "data" chunk, a compressed, floating-point or 3-channel format, other
+// widths and inconsistent rates are refused; a "data" chunk that claims more bytes
 // than the file holds is cut to what is there.
 
 #include <cstdint>

@@ -108,6 +108,56 @@ TEST_F(GoldenTest, RotatedAndScaledLayerKeepsItsCornersTransparent) {
   ExpectGolden(m_renderer->GetBackBuffer(), "rotated");
 }
 
+// A picture scaled up covers its whole area, w·s by h·s pixels, as a
+// textured quad does: small colour pictures are scaled up as panels. Each
+// source pixel gets its own colour, so the corners show whether the last
+// row and column are there.
+TEST_F(GoldenTest, MagnifiedPicturesCoverTheirWholeArea) {
+  const struct {
+    int32_t size;
+    float scale;
+    int32_t left, top;
+  } cases[] = {{10, 3.0f, 2, 1}, {2, 15.0f, 5, 0}, {1, 30.0f, 9, 1}, {3, 2.5f, 1, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << "x" << c.size << " at " << c.scale);
+    ASSERT_FALSE(m_renderer->Attach(kWidth, kHeight));
+    m_layers.clear();
+    auto black = Layer(Image(kWidth, kHeight, kFormatOpaque, [](int32_t, int32_t) { return 0xFF000000u; }), 0, 0);
+    auto panel = Layer(Image(c.size, c.size, kFormatOpaque,
+                             [](int32_t x, int32_t y) {
+                               return 0xFF000000u | (uint32_t(40 + x * 20) << 16) | (uint32_t(40 + y * 20) << 8) | 0xFFu;
+                             }),
+                       static_cast<float>(c.left), static_cast<float>(c.top));
+    panel->SetXScale(c.scale);
+    panel->SetYScale(c.scale);
+    Draw();
+    const ISurface& out = m_renderer->GetBackBuffer();
+    const int32_t covered = static_cast<int32_t>(std::lround(c.size * c.scale));
+    int32_t min_x = kWidth, min_y = kHeight, max_x = -1, max_y = -1;
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        if ((out.GetPixel(x, y) & 0xFF) == 0) continue;  // the black background
+        min_x = std::min(min_x, x), max_x = std::max(max_x, x);
+        min_y = std::min(min_y, y), max_y = std::max(max_y, y);
+      }
+    }
+    EXPECT_EQ(min_x, c.left);
+    EXPECT_EQ(min_y, c.top);
+    EXPECT_EQ(max_x - min_x + 1, std::min(covered, kWidth - c.left));
+    EXPECT_EQ(max_y - min_y + 1, std::min(covered, kHeight - c.top));
+    // The lower-right pixel shows the picture's last pixel (clamped, not
+    // faded towards transparent; the blend of an opaque byte may lose one).
+    if (covered <= kWidth - c.left && covered <= kHeight - c.top) {
+      const auto drawn = static_cast<uint32_t>(out.GetPixel(max_x, max_y));
+      const int32_t last = 40 + (c.size - 1) * 20;
+      for (const int32_t shift : {0, 8, 16}) {
+        const int32_t expected = shift == 0 ? 255 : last;
+        EXPECT_NEAR(static_cast<int32_t>((drawn >> shift) & 0xFF), expected, 1) << "byte at bit " << shift;
+      }
+    }
+  }
+}
+
 TEST_F(GoldenTest, ClipMaskRuleAndColourEffects) {
   Layer(Background(), 0, 0);
   auto clipped = Layer(Sprite(kFormatOpaque), 1, 1);

@@ -75,14 +75,59 @@ TEST(HeadlessWindow, CentresFitsAndRemembersItsState) {
   EXPECT_FALSE(window->IsFullScreen());
   EXPECT_FALSE(window->IsMinimized());
 
-  // Larger than the desktop, or empty: creation fails.
+  // Larger than the desktop: as large as fits with the same aspect, placed
+  // at the edge of the axis that limits it and centred on the other.
   placement.clientWidth = 1920;
   placement.clientHeight = 1080;
-  EXPECT_TRUE(window->Create(placement, "Demo"));
+  ASSERT_FALSE(window->Create(placement, "Demo"));
+  EXPECT_EQ(window->GetPlacement().clientWidth, 1365);
+  EXPECT_EQ(window->GetPlacement().clientHeight, 768);
+  EXPECT_EQ(window->GetPlacement().x, 0);
+  EXPECT_EQ(window->GetPlacement().y, 0);
+  int32_t width = 0, height = 0;
+  window->GetDrawableSize(width, height);
+  EXPECT_EQ(width, 1365);
+  EXPECT_EQ(height, 768);
+  placement.clientWidth = 600;
+  placement.clientHeight = 1000;
+  ASSERT_FALSE(window->Create(placement, "Demo"));
+  EXPECT_EQ(window->GetPlacement().clientWidth, 461);
+  EXPECT_EQ(window->GetPlacement().clientHeight, 768);
+  EXPECT_EQ(window->GetPlacement().x, (1366 - 461) / 2);
+
+  // Empty: creation fails.
   placement.clientWidth = 0;
   placement.clientHeight = 600;
   EXPECT_TRUE(window->Create(placement, "Demo"));
   EXPECT_FALSE(window->IsOpen());
+}
+
+// The program's headless desktop: at least the game's size, so a game made
+// for a larger screen keeps its size; smaller games are centred on the
+// usual desktop.
+TEST(HeadlessWindow, DesktopThatFitsTheGameGrowsToIt) {
+  CHeadlessPlatform platform(std::cerr, 1920, 1080, true);
+  std::unique_ptr<IWindow> window = platform.CreateWindow();
+  CWindowPlacement placement;
+  placement.clientWidth = 2560;
+  placement.clientHeight = 1440;
+  ASSERT_FALSE(window->Create(placement, "Large"));
+  EXPECT_EQ(window->GetPlacement().clientWidth, 2560);
+  EXPECT_EQ(window->GetPlacement().clientHeight, 1440);
+  EXPECT_EQ(window->GetPlacement().x, 0);
+  EXPECT_EQ(window->GetPlacement().y, 0);
+  EXPECT_EQ(window->GetScreenWidth(), 2560);
+  EXPECT_EQ(window->GetScreenHeight(), 1440);
+
+  std::unique_ptr<IWindow> small = platform.CreateWindow();
+  placement.clientWidth = 800;
+  placement.clientHeight = 2000;
+  ASSERT_FALSE(small->Create(placement, "Tall"));
+  EXPECT_EQ(small->GetPlacement().clientWidth, 800);
+  EXPECT_EQ(small->GetPlacement().clientHeight, 2000);
+  EXPECT_EQ(small->GetPlacement().x, (1920 - 800) / 2);
+  EXPECT_EQ(small->GetScreenWidth(), 1920);
+  EXPECT_EQ(small->GetScreenHeight(), 2000);
 }
 
 }  // namespace

@@ -52,9 +52,14 @@ TEST(SdlPlatform, WindowPlacementTitleFullScreenAndCursor) {
 
   window->Destroy();
   EXPECT_FALSE(window->IsOpen());
-  // A window larger than the desktop is refused.
-  placement.clientWidth = window->GetScreenWidth() + 1;
-  EXPECT_TRUE(window->Create(placement, "Velmora"));
+  // A window larger than the desktop is made as large as fits, keeping its
+  // aspect ratio.
+  const int32_t screen_width = window->GetScreenWidth();
+  placement.clientWidth = screen_width * 2;
+  placement.clientHeight = 10;
+  ASSERT_FALSE(window->Create(placement, "Velmora"));
+  EXPECT_LE(window->GetPlacement().clientWidth, screen_width);
+  EXPECT_EQ(window->GetPlacement().clientHeight, 5);
 }
 
 TEST(SdlPlatform, MessageBoxFallsBackToStandardErrorWithoutADesktop) {

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/screen_fit.h"
@@ -97,6 +98,51 @@ TEST_F(SdlPresentTest, WiderWindowGetsSideBarsWithTheSidePicture) {
   EXPECT_EQ(At(pixels, width, 0, 0), kBlack);
   EXPECT_EQ(At(pixels, width, 399, 0), kBlack);
   EXPECT_EQ(At(pixels, width, 200, 120), kBlue);
+}
+
+// A game larger than the desktop: the window gets the largest size of the
+// game's aspect that fits in the usable area, and the game picture, composed
+// at its own size, is shown scaled down into it.
+TEST_F(SdlPresentTest, GameLargerThanTheDesktopGetsAFittedWindowAndIsScaledDown) {
+  IWindow* window = m_window.get();
+  constexpr int32_t kGameWidth = 2560, kGameHeight = 1440;
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+  if (usable.w >= kGameWidth && usable.h >= kGameHeight) GTEST_SKIP() << "desktop too large";
+  CWindowPlacement placement;
+  placement.clientWidth = kGameWidth;
+  placement.clientHeight = kGameHeight;
+  ASSERT_FALSE(window->Create(placement, "Velmora"));
+  const CWindowPlacement opened = window->GetPlacement();
+  EXPECT_LE(opened.clientWidth, usable.w);
+  EXPECT_LE(opened.clientHeight, usable.h);
+  // Fills the usable area on one axis, keeping 16:9 to the pixel.
+  EXPECT_TRUE(opened.clientWidth == usable.w || opened.clientHeight == usable.h)
+      << opened.clientWidth << "x" << opened.clientHeight;
+  EXPECT_LE(std::abs(opened.clientWidth * 9 - opened.clientHeight * 16), 8)
+      << opened.clientWidth << "x" << opened.clientHeight;
+
+  // Left half red, right half blue, at the game's size.
+  std::vector<uint32_t> frame(static_cast<size_t>(kGameWidth) * kGameHeight);
+  for (size_t i = 0; i < frame.size(); ++i) {
+    frame[i] = static_cast<int32_t>(i % kGameWidth) < kGameWidth / 2 ? kRed : kBlue;
+  }
+  int32_t drawable_width = 0, drawable_height = 0;
+  window->GetDrawableSize(drawable_width, drawable_height);
+  const CScreenFit fit =
+      CScreenFit::Compute(drawable_width, drawable_height, kGameWidth, kGameHeight, false);
+  EXPECT_LT(fit.scale, 1.0f);
+  window->Present({frame.data(), kGameWidth, kGameHeight}, fit);
+  std::vector<uint32_t> pixels;
+  int32_t width = 0, height = 0;
+  ASSERT_TRUE(static_cast<CSdlWindow*>(window)->ReadBack(pixels, width, height));
+  ASSERT_EQ(width, drawable_width);
+  ASSERT_EQ(height, drawable_height);
+  const auto at = [&](int32_t x, int32_t y) { return pixels[static_cast<size_t>(y) * width + x]; };
+  EXPECT_EQ(at(0, 0), kRed);
+  EXPECT_EQ(at(width / 2 - 3, height - 1), kRed);
+  EXPECT_EQ(at(width / 2 + 3, 0), kBlue);
+  EXPECT_EQ(at(width - 1, height - 1), kBlue);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The headless runner's --audio-out: the WAV of everything played, 735
 // sample frames per engine frame from frame 0, checked for fades, the finish
-// event's frame and a Shift_JIS game.
+// event's frame, a Shift_JIS game, small stream buffers, the resampler's
+// images and aliases and the wider WAV sample widths.
 #include <sys/wait.h>
 
 #include <cmath>
+#include <iostream>
 
 #include "sound/sound_volume.h"
 #include "sound_fixture.h"
@@ -47,9 +49,12 @@ class AudioOutTest : public SoundTest {
     EXPECT_EQ(u32(32), 0x00100004u);  // block 4, 16 bits
     ASSERT_EQ(u32(40), wav.size() - 44);
     m_left.clear();
+    m_right.clear();
     for (size_t at = 44; at + 3 < wav.size(); at += 4) {
       m_left.push_back(static_cast<int16_t>(static_cast<uint8_t>(wav[at]) |
                                             (static_cast<uint8_t>(wav[at + 1]) << 8)));
+      m_right.push_back(static_cast<int16_t>(static_cast<uint8_t>(wav[at + 2]) |
+                                             (static_cast<uint8_t>(wav[at + 3]) << 8)));
     }
   }
   int32_t LeftAt(int frame) const { return m_left[static_cast<size_t>(frame) * 735 + 367]; }
@@ -62,7 +67,38 @@ class AudioOutTest : public SoundTest {
   }
 
   std::vector<int16_t> m_left;
+  std::vector<int16_t> m_right;
 };
+
+// The level of the frequency `hz` in `samples` at 44,100 Hz, from `from` on
+// for one second, through a Blackman-Harris window (its side lobes are
+// 92 dB down, so a strong tone 2 kHz away does not leak into the bin).
+double ToneLevel(const std::vector<int16_t>& samples, size_t from, double hz) {
+  constexpr size_t kLength = 44100;
+  double re = 0, im = 0;
+  for (size_t n = 0; n < kLength; ++n) {
+    const double x = 2 * M_PI * static_cast<double>(n) / (kLength - 1);
+    const double window =
+        0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+    const double phase = 2 * M_PI * hz * static_cast<double>(n) / 44100.0;
+    const double value = samples[from + n] * window;
+    re += value * std::cos(phase);
+    im -= value * std::sin(phase);
+  }
+  return std::hypot(re, im);
+}
+
+// The level a sine of `amplitude` at `hz` would have, played unchanged.
+double SineLevel(double amplitude, double hz) {
+  std::vector<int16_t> sine(44100);
+  for (size_t n = 0; n < sine.size(); ++n) {
+    sine[n] = static_cast<int16_t>(
+        std::lrint(amplitude * std::sin(2 * M_PI * hz * static_cast<double>(n) / 44100.0)));
+  }
+  return ToneLevel(sine, 0, hz);
+}
+
+double Decibels(double level, double reference) { return 20 * std::log10(level / reference); }
 
 int32_t Level(int32_t value, int32_t volume) {
   return static_cast<int32_t>(std::lrint(value * HundredthsToGain(VolumeToHundredths(volume))));
@@ -124,6 +160,119 @@ TEST_F(AudioOutTest, OptionNeedsHeadlessAndAWritableFile) {
                               m_dir.string() + "' >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+}
+
+TEST_F(AudioOutTest, SmallStreamBuffersPlayLikeTheDefaultOne) {
+  // Three seconds of a ramp whose left sample counts up and whose right
+  // sample is its negative: a lost, repeated or stale frame shows.
+  constexpr int32_t kFrames = 3 * 44100;
+  std::vector<int16_t> ramp;
+  for (int32_t i = 0; i < kFrames; ++i) {
+    const auto value = static_cast<int16_t>((i + 1) % 30000);
+    ramp.push_back(value);
+    ramp.push_back(static_cast<int16_t>(-value));
+  }
+  WriteFile("ramp.wav", MakeWave(CWaveFormat{}, Samples16(ramp)));
+  std::vector<int16_t> reference;
+  for (const int32_t buffer : {0, 10, 20, 50, 100}) {
+    SCOPED_TRACE(buffer);
+    WriteGame("[seplay id=r file=ramp buffer=" + std::to_string(buffer) + "][stop]\n");
+    ASSERT_EQ(Run("--frames 240 --audio-out '" + (m_dir / "out.wav").string() + "'"), 0)
+        << ReadFile(m_dir / "err.txt");
+    ReadOutput();
+    ASSERT_EQ(m_left.size(), 240u * 735);
+    if (buffer == 0) {
+      for (size_t i = 0; i < m_left.size(); ++i) {
+        const int16_t left = i < kFrames ? ramp[2 * i] : 0;
+        const int16_t right = i < kFrames ? ramp[2 * i + 1] : 0;
+        ASSERT_EQ(m_left[i], left) << i;
+        ASSERT_EQ(m_right[i], right) << i;
+      }
+      reference = m_left;
+      continue;
+    }
+    size_t wrong = 0;
+    for (size_t i = 0; i < m_left.size(); ++i) wrong += m_left[i] != reference[i];
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
+TEST_F(AudioOutTest, ResamplingLeavesNoAudibleImageOrAlias) {
+  // A 10 kHz tone at 22,050 Hz images at 12.05 kHz on the 44,100 Hz mixer;
+  // a 23 kHz tone at 48,000 Hz (above the mixer's band) aliases at
+  // 21.1 kHz, beside a 1 kHz tone that must pass. Both must be at least
+  // 90 dB below the tone that makes them.
+  struct Case {
+    const char* name;
+    uint32_t rate;
+    double tone;       // Hz, amplitude 16000
+    double image;      // where its image or alias lands
+    double pass;       // a tone of amplitude 8000 that must pass, or 0
+  };
+  const Case cases[] = {{"up", 22050, 10000, 12050, 0}, {"down", 48000, 23000, 21100, 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int16_t> samples;
+    for (uint32_t i = 0; i < 2 * c.rate; ++i) {
+      const double t = static_cast<double>(i) / c.rate;
+      double value = 16000 * std::sin(2 * M_PI * c.tone * t);
+      if (c.pass > 0) value += 8000 * std::sin(2 * M_PI * c.pass * t);
+      const auto sample = static_cast<int16_t>(std::lrint(value));
+      samples.push_back(sample);
+      samples.push_back(sample);
+    }
+    CWaveFormat format;
+    format.rate = c.rate;
+    WriteFile("tone.wav", MakeWave(format, Samples16(samples)));
+    WriteGame("[seplay id=t file=tone][stop]\n");
+    ASSERT_EQ(Run("--frames 90 --audio-out '" + (m_dir / "out.wav").string() + "'"), 0)
+        << ReadFile(m_dir / "err.txt");
+    ReadOutput();
+    ASSERT_GE(m_left.size(), 11025u + 44100u);
+    const double reference = SineLevel(16000, c.tone);
+    const double rejection = Decibels(ToneLevel(m_left, 11025, c.image), reference);
+    std::cout << c.name << ": image or alias at " << c.image << " Hz is " << rejection
+              << " dB against the tone\n";
+    EXPECT_LT(rejection, -90.0);
+    if (c.pass > 0) {
+      EXPECT_NEAR(Decibels(ToneLevel(m_left, 11025, c.pass), SineLevel(8000, c.pass)), 0, 0.5);
+    } else {
+      EXPECT_NEAR(Decibels(ToneLevel(m_left, 11025, c.tone), reference), 0, 1.0);
+    }
+  }
+}
+
+TEST_F(AudioOutTest, WiderIntegerSamplesPlayOnTheSixteenBitScale) {
+  // 24- and 32-bit integer samples keep their sign and their top 16 bits.
+  struct Case {
+    uint16_t bits;
+    int64_t left;
+    int64_t right;
+    int16_t heard_left;
+    int16_t heard_right;
+  };
+  const Case cases[] = {{24, 0x123456, -0x123456, 0x1234, -0x1234},
+                        {24, 0x7FFFFF, -0x800000, 32767, -32768},
+                        {32, 0x12345678, -0x12345678, 0x1234, -0x1234},
+                        {32, 0x7FFFFFFF, -0x80000000LL, 32767, -32768}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bits " << c.left);
+    std::string data;
+    for (int i = 0; i < 44100; ++i) {
+      PutLE(data, static_cast<uint32_t>(c.left), c.bits / 8);
+      PutLE(data, static_cast<uint32_t>(c.right), c.bits / 8);
+    }
+    CWaveFormat format;
+    format.bits = c.bits;
+    WriteFile("wide.wav", MakeWave(format, data));
+    WriteGame("[seplay id=w file=wide][stop]\n");
+    ASSERT_EQ(Run("--frames 3 --audio-out '" + (m_dir / "out.wav").string() + "'"), 0)
+        << ReadFile(m_dir / "err.txt");
+    ReadOutput();
+    ASSERT_EQ(m_left.size(), 3u * 735);
+    EXPECT_EQ(m_left[0], c.heard_left);
+    EXPECT_EQ(m_right[1000], c.heard_right);
+  }
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ TEST_F(DecodingTest, WaveFormatsDeliverTheirBytes) {
     uint32_t rate;
   };
   for (const Case c :
-       {Case{1, 8, 11025}, Case{2, 8, 22050}, Case{1, 16, 44100}, Case{2, 16, 48000}}) {
+       {Case{1, 8, 11025}, Case{2, 8, 22050}, Case{1, 16, 44100}, Case{2, 16, 48000},
+        Case{2, 24, 44100}, Case{1, 24, 96000}, Case{2, 32, 22050}}) {
     SCOPED_TRACE(testing::Message() << c.channels << "ch " << c.bits << "bit " << c.rate);
     std::string data;
     for (int i = 0; i < 1000 * c.channels * (c.bits / 8); ++i)
@@ -99,7 +100,8 @@ TEST_F(DecodingTest, WaveRefusesWhatItCannotPlay) {
   add("extensible", [](CWaveFormat& s) { s.format = 0xFFFE; });
   add("three channels", [](CWaveFormat& s) { s.channels = 3; });
   add("no channels", [](CWaveFormat& s) { s.channels = 0; });
-  add("24 bits", [](CWaveFormat& s) { s.bits = 24; });
+  add("12 bits", [](CWaveFormat& s) { s.bits = 12; });
+  add("64 bits", [](CWaveFormat& s) { s.bits = 64; });
   add("byte rate", [](CWaveFormat& s) { s.byte_rate = 1000; });
   add("block align", [](CWaveFormat& s) { s.block_align = 3; });
   add("zero rate", [](CWaveFormat& s) { s.rate = 0; });

@@ -1,10 +1,13 @@
 // The players: two-half streaming, whole-buffer mode, the finish timing, the
 // mixer's output of each format, volumes and pans.
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "capture_device.h"
 #include "sound/audio_mixer.h"
+#include "sound/player_pump.h"
 #include "sound/sound_loaders.h"
 #include "sound/sound_player.h"
 #include "sound/sound_volume.h"
@@ -282,12 +285,13 @@ TEST_F(PlayerTest, VolumeAndPanScaleTheSamples) {
 }
 
 TEST_F(PlayerTest, OtherRatesAreResampledToTheDeviceRate) {
-  // One second at 22,050 Hz of a constant lasts one second at 44,100 Hz.
+  // One second at 22,050 Hz of a constant lasts one second at 44,100 Hz
+  // (the filter rings for a few milliseconds after the sudden start).
   ASSERT_FALSE(m_player->OpenPlayer(
       std::make_shared<CMemorySound>(Constant16(22050, 8000, -8000), 2, 16, 22050), -1));
   ASSERT_FALSE(m_player->Play(false));
   m_device.Render(50000);
-  for (size_t frame : {20u, 1000u, 22050u, 44000u}) {
+  for (size_t frame : {200u, 1000u, 22050u, 44000u}) {
     EXPECT_NEAR(m_device.Left(frame), 8000, 80) << frame;
     EXPECT_NEAR(m_device.Right(frame), -8000, 80) << frame;
   }
@@ -315,6 +319,54 @@ TEST_F(PlayerTest, OtherRatesAreResampledToTheDeviceRate) {
   EXPECT_NEAR(peak, 12000, 200);
 }
 
+TEST_F(PlayerTest, SmallBuffersAreLongerThanWhatTheMixerPlaysBetweenRefills) {
+  // H is at least two device blocks and two frames, in the sound's frames.
+  struct Case {
+    int32_t buffer_ms;
+    int32_t rate;
+    int32_t channels;
+    int32_t half_frames;
+  };
+  const Case cases[] = {{10, 44100, 2, 4098},  {1, 44100, 2, 4098}, {50, 22050, 1, 2049},
+                        {50, 48000, 2, 4461},  {100, 44100, 2, 4410}, {0, 22050, 2, 44100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.buffer_ms << " ms at " << c.rate);
+    ASSERT_FALSE(m_player->OpenPlayer(
+        std::make_shared<CMemorySound>(Ramp(10), c.channels, 16, c.rate), c.buffer_ms));
+    EXPECT_EQ(m_player->GetHalfSize(), c.half_frames * c.channels * 2);
+  }
+}
+
+TEST_F(PlayerTest, PumpThreadFeedsTheStreamWhileTheFrameThreadIsBlocked) {
+  // The audio thread plays 2 s of a ramp (about twice as fast as real time)
+  // while this, the frame thread, never pumps: the pump thread alone must
+  // refill the halves, with neither a stale half nor a gap.
+  const std::string data = Ramp(2 * 44100);
+  auto pump = std::make_shared<CPlayerPump>();
+  auto player = std::make_shared<CSoundPlayer>(m_mixer, [this] { return m_now; }, pump);
+  int finished = 0;
+  player->SetFinishCallback([&finished] { ++finished; });
+  ASSERT_FALSE(player->OpenPlayer(std::make_shared<CMemorySound>(data), 100));
+  ASSERT_FALSE(player->Play(false));
+  constexpr int32_t kBlock = 512;
+  std::thread audio([this] {
+    for (int32_t done = 0; done < 3 * 44100; done += kBlock) {
+      m_device.Render(kBlock);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  audio.join();
+  EXPECT_EQ(FirstDifference(Output(0, 2 * 44100), data), -1);
+  EXPECT_EQ(FirstDifference(Output(2 * 44100, 44100), std::string(44100 * 4, '\0')), -1);
+  // The end was found on the pump thread; the frame thread's next pump
+  // stops the player and calls back.
+  EXPECT_EQ(finished, 0);
+  EXPECT_EQ(player->GetState(), 1);
+  player->Pump();
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(player->GetState(), 0);
+}
+
 TEST_F(PlayerTest, BrokenSoundsEndCleanly) {
   // A looping sound that delivers nothing fails to play.
   ASSERT_FALSE(m_player->OpenPlayer(std::make_shared<CMemorySound>(""), 100));
@@ -327,7 +379,7 @@ TEST_F(PlayerTest, BrokenSoundsEndCleanly) {
   EXPECT_EQ(m_finished_frame, 6);
   // Formats the mixer cannot play are refused when the player opens.
   EXPECT_TRUE(m_player->OpenPlayer(std::make_shared<CMemorySound>("abc", 3, 16), 100));
-  EXPECT_TRUE(m_player->OpenPlayer(std::make_shared<CMemorySound>("abc", 2, 24), 100));
+  EXPECT_TRUE(m_player->OpenPlayer(std::make_shared<CMemorySound>("abc", 2, 12), 100));
   EXPECT_TRUE(m_player->Play(false));
 }
 

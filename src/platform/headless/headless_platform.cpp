@@ -18,11 +18,14 @@ void CHeadlessEventQueue::Push(CEvent event) { m_events.push_back(std::move(even
 CHeadlessPlatform::CHeadlessPlatform() : CHeadlessPlatform(std::cerr) {}
 
 CHeadlessPlatform::CHeadlessPlatform(std::ostream& messageOut, int32_t screenWidth,
-                                     int32_t screenHeight)
-    : m_messageBox(messageOut), m_screenWidth(screenWidth), m_screenHeight(screenHeight) {}
+                                     int32_t screenHeight, bool fitsTheGame)
+    : m_messageBox(messageOut),
+      m_screenWidth(screenWidth),
+      m_screenHeight(screenHeight),
+      m_fitsTheGame(fitsTheGame) {}
 
 std::unique_ptr<IWindow> CHeadlessPlatform::CreateWindow() {
-  return std::make_unique<CHeadlessWindow>(m_screenWidth, m_screenHeight);
+  return std::make_unique<CHeadlessWindow>(m_screenWidth, m_screenHeight, m_fitsTheGame);
 }
 
 }  // namespace velmora

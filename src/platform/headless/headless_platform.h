@@ -2,7 +2,9 @@
 // The headless backend: no display, no audio device. Its clock is the
 // deterministic CHeadlessClock, its events are whatever the caller queues,
 // its windows are CHeadlessWindow on a virtual desktop, and message boxes are
-// written to a stream (standard error unless told otherwise).
+// written to a stream (standard error unless told otherwise). The program's
+// headless runs use a desktop of at least the game's size, so the window,
+// the screenshots and the scripted pointer all keep the game's size.
 
 #include <deque>
 #include <iosfwd>
@@ -29,8 +31,9 @@ class CHeadlessPlatform final : public IPlatform {
   static constexpr int32_t kDefaultScreenHeight = 1080;
 
   CHeadlessPlatform();
+  // `fitsTheGame`: the desktop grows to the size of the game window.
   explicit CHeadlessPlatform(std::ostream& messageOut, int32_t screenWidth = kDefaultScreenWidth,
-                             int32_t screenHeight = kDefaultScreenHeight);
+                             int32_t screenHeight = kDefaultScreenHeight, bool fitsTheGame = false);
 
   IClock& GetClock() override { return m_clock; }
   IMessageBox& GetMessageBox() override { return m_messageBox; }
@@ -47,6 +50,7 @@ class CHeadlessPlatform final : public IPlatform {
   CStreamMessageBox m_messageBox;
   int32_t m_screenWidth;
   int32_t m_screenHeight;
+  bool m_fitsTheGame;
 };
 
 }  // namespace velmora

@@ -1,9 +1,11 @@
 #include "platform/headless/headless_window.h"
 
+#include <algorithm>
+
 namespace velmora {
 
-CHeadlessWindow::CHeadlessWindow(int32_t screenWidth, int32_t screenHeight)
-    : m_screenWidth(screenWidth), m_screenHeight(screenHeight) {}
+CHeadlessWindow::CHeadlessWindow(int32_t screenWidth, int32_t screenHeight, bool fitsTheGame)
+    : m_screenWidth(screenWidth), m_screenHeight(screenHeight), m_fitsTheGame(fitsTheGame) {}
 
 // Centred coordinates become real ones; a headless window has no frame, so
 // its outer size is its client size.
@@ -16,11 +18,23 @@ CWindowPlacement CHeadlessWindow::Resolve(const CWindowPlacement& placement) con
 
 bool CHeadlessWindow::Create(const CWindowPlacement& placement, const std::string& title) {
   Destroy();
-  if (placement.clientWidth <= 0 || placement.clientHeight <= 0 ||
-      placement.clientWidth > m_screenWidth || placement.clientHeight > m_screenHeight) {
-    return true;
+  if (placement.clientWidth <= 0 || placement.clientHeight <= 0) return true;
+  if (m_fitsTheGame) {
+    m_screenWidth = std::max(m_screenWidth, placement.clientWidth);
+    m_screenHeight = std::max(m_screenHeight, placement.clientHeight);
   }
-  m_placement = Resolve(placement);
+  // No panels and no frame: the whole desktop is usable.
+  const std::optional<CWindowFit> fit = FitWindowToDesktop(
+      {0, 0, m_screenWidth, m_screenHeight}, {}, placement.clientWidth, placement.clientHeight);
+  if (!fit) return true;
+  CWindowPlacement fitted = placement;
+  if (fit->shrunk) {
+    fitted.x = fit->x;
+    fitted.y = fit->y;
+    fitted.clientWidth = fit->width;
+    fitted.clientHeight = fit->height;
+  }
+  m_placement = Resolve(fitted);
   m_title = title;
   m_open = true;
   return false;
@@ -66,8 +80,8 @@ void CHeadlessWindow::GetDrawableSize(int32_t& width, int32_t& height) const {
   height = m_open ? m_placement.clientHeight : 0;
 }
 
-// The picture is kept as it was drawn, at the game's size: a headless window
-// is the game's size, so the fit is the identity and nothing is scaled.
+// The picture is kept as it was drawn, at the game's size, whatever the
+// window's size: nothing is shown, so nothing needs scaling.
 void CHeadlessWindow::Present(const CFrameView& frame, const CScreenFit& fit) {
   ++m_presentCount;
   if (frame.empty()) return;

@@ -2,10 +2,12 @@
 // A window that exists only as state: placement, title, full screen,
 // minimised and cursor are remembered and can be inspected, nothing is shown.
 // It lives on a virtual desktop of a given size, so the fitting rules of
-// window creation behave as they would on a real screen of that size. Full
-// screen and minimised are states only: the drawable area stays the client
-// size, so the game picture is kept unscaled and pointer positions stay the
-// game's own.
+// window creation behave as they would on a real screen of that size (a
+// window larger than the desktop is made smaller, keeping its aspect). A
+// desktop made to fit the game grows to any window asked for instead, so a
+// headless run of a game larger than a usual screen keeps the game's size.
+// Full screen and minimised are states only: the drawable area stays the
+// client size.
 
 #include <vector>
 
@@ -15,7 +17,8 @@ namespace velmora {
 
 class CHeadlessWindow final : public IWindow {
  public:
-  CHeadlessWindow(int32_t screenWidth, int32_t screenHeight);
+  // `fitsTheGame`: the desktop grows to the size of the window created.
+  CHeadlessWindow(int32_t screenWidth, int32_t screenHeight, bool fitsTheGame = false);
 
   bool Create(const CWindowPlacement& placement, const std::string& title) override;
   void Destroy() override;
@@ -47,6 +50,7 @@ class CHeadlessWindow final : public IWindow {
 
   int32_t m_screenWidth;
   int32_t m_screenHeight;
+  bool m_fitsTheGame;
   bool m_open = false;
   bool m_fullScreen = false;
   bool m_minimized = false;

@@ -46,6 +46,7 @@ class CSdlAudioDevice final : public IAudioDevice {
   }
 
   void AfterFrame(uint32_t) override {}
+  bool RendersOnItsOwnThread() const override { return true; }
 
   bool Close() override {
     if (m_device != 0) SDL_CloseAudioDevice(m_device);

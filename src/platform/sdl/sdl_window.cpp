@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 namespace velmora {
 
 namespace {
@@ -17,16 +19,48 @@ CSdlWindow::~CSdlWindow() { Destroy(); }
 bool CSdlWindow::Create(const CWindowPlacement& placement, const std::string& title) {
   Destroy();
   if (placement.clientWidth <= 0 || placement.clientHeight <= 0) return true;
-  if (placement.clientWidth > GetScreenWidth() || placement.clientHeight > GetScreenHeight()) {
+  // The usable part of the first display (centred windows go there), without
+  // panels and docks; the frame is not known before the window exists.
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 && SDL_GetDisplayBounds(0, &usable) != 0) {
     return true;
+  }
+  const CDesktopArea area{usable.x, usable.y, usable.w, usable.h};
+  const std::optional<CWindowFit> fit =
+      FitWindowToDesktop(area, {}, placement.clientWidth, placement.clientHeight);
+  if (!fit) return true;
+  CWindowPlacement fitted = placement;
+  if (fit->shrunk) {
+    fitted.x = fit->x;
+    fitted.y = fit->y;
+    fitted.clientWidth = fit->width;
+    fitted.clientHeight = fit->height;
   }
   Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
   if (placement.frameless) flags |= SDL_WINDOW_BORDERLESS;
   if (placement.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  m_window = SDL_CreateWindow(title.c_str(), ToSdlPosition(placement.x), ToSdlPosition(placement.y),
-                              placement.clientWidth, placement.clientHeight, flags);
+  m_window = SDL_CreateWindow(title.c_str(), ToSdlPosition(fitted.x), ToSdlPosition(fitted.y),
+                              fitted.clientWidth, fitted.clientHeight, flags);
   if (!m_window) return true;
-  m_placement = placement;
+  // Once the window manager has framed the window, the frame counts too: a
+  // window whose frame would reach past the usable area is made smaller.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (!placement.frameless &&
+      SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) == 0 &&
+      (top | left | bottom | right) != 0) {
+    const std::optional<CWindowFit> framed = FitWindowToDesktop(
+        area, {left, top, right, bottom}, placement.clientWidth, placement.clientHeight);
+    if (framed && framed->shrunk &&
+        (framed->width != fitted.clientWidth || framed->height != fitted.clientHeight)) {
+      fitted.x = framed->x;
+      fitted.y = framed->y;
+      fitted.clientWidth = framed->width;
+      fitted.clientHeight = framed->height;
+      SDL_SetWindowSize(m_window, fitted.clientWidth, fitted.clientHeight);
+      SDL_SetWindowPosition(m_window, fitted.x, fitted.y);
+    }
+  }
+  m_placement = fitted;
   return false;
 }
 
