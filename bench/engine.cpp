@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/velmora.h"
+#include "lua/lua_subsystem.h"
 #include "storage/file_factory.h"
 #include "storage/pack_archive.h"
 #include "storage/system_path.h"

@@ -8,6 +8,7 @@
 #include "graphics/display_subsystem.h"
 #include "layers/layers_subsystem.h"
 #include "lua/lua_subsystem.h"
+#include "save/save_subsystem.h"
 #include "sound/sound_subsystem.h"
 #include "text/text_subsystem.h"
 
@@ -44,6 +45,7 @@ std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
       },
       [font_side] { return font_side->CreateRenderer(); }));
   subsystems.push_back(std::make_shared<CSoundSubsystem>(sources.audio, nullptr));
+  subsystems.push_back(std::make_shared<CSaveSubsystem>(ini.GetBool("ini.NoSave")));
   return subsystems;
 }
 
