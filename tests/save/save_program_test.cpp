@@ -105,6 +105,23 @@ TEST_P(SaveProgramTest, AutosaveAtClickWaitResumesInTheWait) {
   EXPECT_EQ(waiting.count("b"), 0u);
 }
 
+// Closing the window saves "autosave.dat" in automatic-save modes 1 and 2;
+// a run that ends by its frame limit is no close.
+TEST_P(SaveProgramTest, WindowCloseSavesTheAutomaticSlot) {
+  WriteSystemIni(64, 48, "");
+  Write("main.iet", Script("[if estimate=\"$g.saved == 1\"][load file=autosave.dat][/if]\n"
+                           "[autosave allow=1][var name=g.saved data=1][var name=a data=1][@]\n"
+                           "[var name=b data=2][@]\n"));
+  RunWithSaves("--frames 10", "limit.txt");
+  EXPECT_FALSE(fs::exists(SaveDir() / "autosave.dat"));
+  Write("input.txt", "3 click\n8 close\n");
+  RunWithSaves("--frames 20 --input " + (m_root / "game" / "input.txt").string(), "closed.txt");
+  ASSERT_TRUE(fs::exists(SaveDir() / "autosave.dat"));
+  // The next run goes on where the window was closed.
+  auto next = RunWithSaves("--frames 10", "next.txt");
+  EXPECT_EQ(next["b"], "2");
+}
+
 // A tag, or a whole line, inserted before the saved position between the
 // runs: the position is found again and the repair is reported.
 TEST_P(SaveProgramTest, EditedScriptLoadsWithTheRepairMessage) {
