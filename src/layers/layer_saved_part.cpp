@@ -1,6 +1,8 @@
 #include "layers/layer_saved_part.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/engine_context.h"
 #include "layers/layer_tree.h"
@@ -55,7 +57,15 @@ void CLayerSavedPart::Replay() {
   // A slot without the key leaves the layers as they are.
   if (!m_read) return;
   m_read = false;
+  // A fresh tree, except for the message layers standing in it: they are
+  // the text's, restored before the layers, and stay where they are.
+  std::vector<std::pair<std::string, LayerPtr>> kept;
+  for (const auto& [name, top] : m_tree->GetTopLayers()) {
+    if (!top.in_root) continue;
+    if (LayerPtr layer = m_tree->GetRoot()->FindChild(name)) kept.emplace_back(name, layer);
+  }
   m_tree->Reset();
+  for (auto& [name, layer] : kept) m_tree->GetRoot()->SetChild(name, std::move(layer));
   // Paths in order: a container's own path sorts before those below it.
   for (const auto& [path, tags] : m_pending) {
     for (const CScriptBlock& tag : tags) {

@@ -1,6 +1,7 @@
 #include "save/save_file_store.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -68,7 +69,23 @@ bool CSaveFileStore::Write(const std::string& name, char type, const CMemory& bo
     m_reporter(1, "セーブデータを書き込めませんでした file:" + path);
     return false;
   }
+  RemoveLeftovers(path);
   return true;
+}
+
+void CSaveFileStore::RemoveLeftovers(const std::string& path) {
+  // A write cut short by a crash leaves its temporary file (NAME.tmp...)
+  // behind; the next whole write of NAME clears them away.
+  const std::filesystem::path file(path);
+  const std::string prefix = file.filename().string() + ".tmp";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+      std::error_code ignored;
+      std::filesystem::remove(entry.path(), ignored);
+    }
+  }
 }
 
 CSaveFileStore::EAttempt CSaveFileStore::TryRead(const std::string& path,

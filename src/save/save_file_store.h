@@ -50,6 +50,7 @@ class CSaveFileStore {
 
  private:
   enum class EAttempt { kGood, kMissing, kDamaged };
+  void RemoveLeftovers(const std::string& path);
   EAttempt TryRead(const std::string& path, SaveFileContents& contents, const Check& check,
                    std::string& error) const;
 

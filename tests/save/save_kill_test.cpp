@@ -102,6 +102,13 @@ TEST(SaveKillTest, KilledWhileSavingTheSlotOrItsBackupAlwaysLoads) {
                 result == CSaveFileStore::EResult::kFromBackup);
     EXPECT_TRUE(IsWholeBody(contents));
   }
+  // The next whole write clears away what the killed writes left behind.
+  CSaveFileStore store(folder.string(), kEncodingUtf8, [](int32_t, const std::string&) {});
+  const std::vector<uint8_t> body = MakeBody(next);
+  ASSERT_TRUE(store.Write("slot.dat", kSaveTypeSlot, CMemory(body.data(), kBodySize)));
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
   fs::remove_all(folder);
 }
 

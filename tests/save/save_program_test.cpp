@@ -6,6 +6,7 @@
 #include <string>
 
 #include "program_fixture.h"
+#include "../text/test_font.h"
 
 namespace velmora {
 namespace {
@@ -66,11 +67,15 @@ TEST_P(SaveProgramTest, SlotSavedAtAClickWaitLoadsInTheNextRun) {
       "[lyprop id=fg left=10 top=20][flip]\n";
   Write("main.iet", Script("[if estimate=\"$g.saved == 1\"][load file=スロット1.dat][/if]\n" + scene +
                            "[var name=a data=あ][var name=g.saved data=1][save file=スロット1.dat]"
-                           "[var name=b data=2][@][var name=c data=3][@]\n"));
+                           "[var name=b data=2]"
+                           "[var name=f.exists system=file_exists save=1 file=スロット1.dat][@]"
+                           "[var name=c data=3][@]\n"));
   auto first = RunWithSaves("--frames 10 --screenshot 9:" + (m_root / "first.png").string(),
                             "first.txt");
   EXPECT_EQ(first["b"], "2");
   EXPECT_EQ(first.count("c"), 0u);
+  // The var tag's file queries find the slot by the script's name.
+  EXPECT_EQ(first["f.exists"], "1");
   // The slot is stored under its readable name.
   EXPECT_TRUE(fs::exists(SaveDir() / "スロット1.dat"));
 
@@ -88,6 +93,27 @@ TEST_P(SaveProgramTest, SlotSavedAtAClickWaitLoadsInTheNextRun) {
   ASSERT_EQ(picture->GetHeight(), restored->GetHeight());
   EXPECT_EQ(ReadAll(m_root / "first.png"), ReadAll(m_root / "second.png"));
   ExpectGoldenIn("tests/save/golden", *picture, "click_wait_scene");
+}
+
+// The message layer comes back with the text of its page, shown whole.
+TEST_P(SaveProgramTest, MessageTextComesBackWithTheSlot) {
+  const std::vector<uint8_t> font = TestFont(Utf8());
+  Write("vtest_16.rft", std::string(font.begin(), font.end()));
+  WriteSystemIni(160, 60, "");
+  Write("main.iet",
+        Script("[if estimate=\"$g.saved == 1\"][load file=slot][/if]\n"
+               "[lyc id=bg width=160 height=60 color=203040]\n"
+               "[fontdefault face=vtest size=16 rubysize=0 width=140 height=50 left=10 top=5 "
+               "color=ffcc00]\n"
+               "[chgmsg id=msg layered=1][flip]\n"
+               "あいうえお。[var name=g.saved data=1][save file=slot]かきく@\n"
+               "けこ@\n"));
+  RunWithSaves("--frames 60 --screenshot 59:" + (m_root / "first.png").string(), "first.txt");
+  auto second =
+      RunWithSaves("--frames 60 --screenshot 59:" + (m_root / "second.png").string(), "second.txt");
+  EXPECT_EQ(second["s.current_message_layer"], "msg");
+  EXPECT_EQ(ReadAll(m_root / "first.png"), ReadAll(m_root / "second.png"));
+  ExpectGoldenIn("tests/save/golden", *ReadPng(m_root / "second.png"), "message_text");
 }
 
 // Automatic-save mode 2 writes "autosave.dat" at every click wait; the slot
