@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "../sound/sound_fixture.h"
 #include "engine_fixture.h"
 #include "save/save_subsystem.h"
+#include "sound/sound_subsystem.h"
 
 namespace velmora {
 namespace {
@@ -114,6 +116,26 @@ TEST_F(SaveDataTest, SnapshotRestoresInPlaceWithoutFiles) {
   EXPECT_FALSE(fs::exists(m_saves / "saveg.dat.bak"));
   Click();
   EXPECT_EQ(Var("b"), "2");
+}
+
+// The sound's part: looping music that played when the slot was saved
+// plays again after a load, whatever played in between.
+TEST_F(SaveDataTest, LoopingMusicPlaysAgainAfterALoad) {
+  WriteFile("bgm.wav", MakeWave({}, Constant16(44100, 1000, 1000)));
+  auto sound = std::make_shared<CSoundSubsystem>(nullptr, nullptr);
+  m_subsystems.push_back(sound);
+  StartWithSaves("[splay file=bgm.wav loop=1][@][sstop][@]\n");
+  RunFrames(2);
+  ASSERT_TRUE(sound->GetMusicInfo().has_value());
+  ASSERT_TRUE(sound->GetMusicInfo()->playing);
+  Data().Save("music", false, false);
+  Click();
+  RunFrames(1);
+  EXPECT_FALSE(sound->GetMusicInfo()->playing);
+  ASSERT_TRUE(Data().Load("music", false));
+  EXPECT_TRUE(sound->GetMusicInfo()->playing);
+  EXPECT_TRUE(sound->GetRecord().music_playing);
+  EXPECT_EQ(sound->GetRecord().music.GetString("file"), "bgm.wav");
 }
 
 // A damaged global file at start-up: the backup is loaded and says so.
