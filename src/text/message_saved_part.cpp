@@ -79,6 +79,12 @@ void CMessageSavedPart::Serialize(CSerializer& s) const {
     for (const CScriptBlock& block : layer.page.blocks) s.WriteObject(0, block);
     WriteStart(s, layer.page.start);
     WriteStart(s, layer.layout);
+    // The text effects of the layer (scein, sceout and the rest), by list.
+    s.WriteCount(0, static_cast<uint32_t>(layer.tweens.size()));
+    for (const auto& [list, effects] : layer.tweens) {
+      s.WriteString(0, list);
+      WriteTextTweens(s, 0, effects);
+    }
   }
 }
 
@@ -103,7 +109,17 @@ void CMessageSavedPart::Deserialize(CSerializer& s) {
       if (!s.ReadObject(0, block)) return;
       layer.page.blocks.push_back(std::move(block));
     }
-    if (!ReadStart(s, layer.page.start) || !ReadStart(s, layer.layout)) return;
+    uint32_t lists = 0;
+    if (!ReadStart(s, layer.page.start) || !ReadStart(s, layer.layout) ||
+        !s.ReadCount(0, lists, 8)) {
+      return;
+    }
+    for (uint32_t l = 0; l < lists; ++l) {
+      std::string list;
+      TextTweenList effects;
+      if (!s.ReadString(0, list) || !ReadTextTweens(s, 0, effects)) return;
+      layer.tweens[list] = std::move(effects);
+    }
     saved[name] = std::move(layer);
   }
   m_current = m_layers->GetCurrentName();
@@ -123,6 +139,7 @@ void CMessageSavedPart::Replay() {
   for (auto& [name, saved] : m_saved) {
     CMessageLayer& entry = m_layers->Select(name, saved.layered ? 1 : -1);
     entry.properties = saved.properties;
+    entry.tweens = std::move(saved.tweens);
     entry.layer->ClearText();
     const std::vector<CFontProperty>& start = saved.page.start.properties;
     if (!start.empty()) {
@@ -132,6 +149,8 @@ void CMessageSavedPart::Replay() {
     }
     // The text of the page comes back through the text tags themselves.
     for (const CScriptBlock& block : saved.page.blocks) m_engine.ReplayTag(block);
+    // Shown whole at once: the page was on screen when the slot was saved.
+    entry.layer->ShowText(TextTweenList(), true);
     entry.layer->FinishAppearTweens();
     if (!entry.properties.empty()) entry.layer->SetProperty(entry.properties.back());
     entry.page = std::move(saved.page);

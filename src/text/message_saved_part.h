@@ -2,7 +2,8 @@
 // CMessageSavedPart: the message layers' part of a save slot: the current
 // layer and the chgmsg stack (keys 11 and 12), the default font property
 // (63), and per message layer (14) whether it stands in the layer tree, its
-// property stack, and the page record and layout blocks of the text on it.
+// property stack, the page record and layout blocks of the text on it, and
+// its text effects.
 // A restore makes the layers again and replays each page record into its
 // layer (rebuilding, so nothing is recorded twice), with the text shown at
 // once, then selects the saved current layer.
@@ -35,6 +36,7 @@ class CMessageSavedPart final : public ISavedPart {
     std::vector<CFontProperty> properties;
     CPageRecord page;
     CPageStart layout;
+    std::map<std::string, TextTweenList, std::less<>> tweens;
   };
 
   IEngineContext& m_engine;

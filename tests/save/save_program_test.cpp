@@ -95,7 +95,8 @@ TEST_P(SaveProgramTest, SlotSavedAtAClickWaitLoadsInTheNextRun) {
   ExpectGoldenIn("tests/save/golden", *picture, "click_wait_scene");
 }
 
-// The message layer comes back with the text of its page, shown whole.
+// The message layer comes back with the text of its page, shown whole, and
+// with its text effects.
 TEST_P(SaveProgramTest, MessageTextComesBackWithTheSlot) {
   const std::vector<uint8_t> font = TestFont(Utf8());
   Write("vtest_16.rft", std::string(font.begin(), font.end()));
@@ -105,15 +106,21 @@ TEST_P(SaveProgramTest, MessageTextComesBackWithTheSlot) {
                "[lyc id=bg width=160 height=60 color=203040]\n"
                "[fontdefault face=vtest size=16 rubysize=0 width=140 height=50 left=10 top=5 "
                "color=ffcc00]\n"
-               "[chgmsg id=msg layered=1][flip]\n"
+               "[chgmsg id=msg layered=1]\n"
+               "[scetween mode=add type=in param=alpha diff=-255 time=1 delay=100][flip]\n"
                "あいうえお。[var name=g.saved data=1][save file=slot]かきく@\n"
                "けこ@\n"));
   RunWithSaves("--frames 60 --screenshot 59:" + (m_root / "first.png").string(), "first.txt");
   auto second =
-      RunWithSaves("--frames 60 --screenshot 59:" + (m_root / "second.png").string(), "second.txt");
+      RunWithSaves("--frames 60 --screenshot 59:" + (m_root / "second.png").string() +
+                       " --screenshot 2:" + (m_root / "appearing.png").string(),
+                   "second.txt");
   EXPECT_EQ(second["s.current_message_layer"], "msg");
   EXPECT_EQ(ReadAll(m_root / "first.png"), ReadAll(m_root / "second.png"));
   ExpectGoldenIn("tests/save/golden", *ReadPng(m_root / "second.png"), "message_text");
+  // The restored page is shown whole at once, and the text after the saved
+  // point appears with the layer's restored effect, a character at a time.
+  ExpectGoldenIn("tests/save/golden", *ReadPng(m_root / "appearing.png"), "message_text_appearing");
 }
 
 // Automatic-save mode 2 writes "autosave.dat" at every click wait; the slot
