@@ -9,6 +9,7 @@
 #include "layers/layers_subsystem.h"
 #include "lua/lua_subsystem.h"
 #include "net/net_subsystem.h"
+#include "save/save_subsystem.h"
 #include "sound/sound_subsystem.h"
 #include "text/text_subsystem.h"
 
@@ -48,6 +49,7 @@ std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
   CDebugServerOptions debug_server;
   debug_server.every_interface = ini.GetBool("ini.DebugServerAny");
   subsystems.push_back(std::make_shared<CNetSubsystem>(debug_server));
+  subsystems.push_back(std::make_shared<CSaveSubsystem>(ini.GetBool("ini.NoSave")));
   return subsystems;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/caret.h"
 
+#include <cstdlib>
+
 #include "storage/serializer.h"
 
 namespace velmora {
@@ -46,6 +48,23 @@ CCaret::ERepair CCaret::Repair(const ScriptBlockList& blocks) {
       index = static_cast<int32_t>(n);
       return ERepair::kMoved;
     }
+  }
+  // A whole line inserted or removed above the position moves every later
+  // block to another line, so no block equals the copy any more. The same
+  // tag on another line is then taken, the one nearest the old index (the
+  // first equal one would often be an earlier click wait or text).
+  CScriptBlock moved(*block);
+  int64_t best = -1;
+  for (size_t n = 0; n < blocks.size(); ++n) {
+    if (!blocks[n] || blocks[n]->GetName() != block->GetName()) continue;
+    moved.SetLine(blocks[n]->GetLine());
+    if (!(*blocks[n] == moved)) continue;
+    const auto candidate = static_cast<int64_t>(n);
+    if (best < 0 || std::llabs(candidate - index) < std::llabs(best - index)) best = candidate;
+  }
+  if (best >= 0) {
+    index = static_cast<int32_t>(best);
+    return ERepair::kMoved;
   }
   return ERepair::kLost;
 }

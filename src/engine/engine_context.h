@@ -64,6 +64,9 @@ class IEngineContext {
   // Runs `blocks`, in order, before anything else queued and before the
   // next script block (a text that did not fit queues its own page break).
   virtual void QueueNext(std::vector<ScriptBlockPtr> blocks) {}
+  // Runs a tag again to rebuild saved state (a restore): the handler gets
+  // `replaying` set and records nothing.
+  virtual void ReplayTag(const CScriptBlock& block) {}
 
   // --- messages --------------------------------------------------------------
   // The engine's reporter. Formats are UTF-8 and converted by the engine to

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -30,6 +31,7 @@ class IScreenService;
 class IDebugService;
 class ISaveTransfer;
 class ILuaService;
+class ISavedPart;
 
 // Start-up values the engine reads at Boot (from system.ini and the paths
 // worked out at start-up).
@@ -77,6 +79,8 @@ struct CEngineServices {
   // What the game window asks of the stage around each update (drawing and
   // presenting); the engine itself never calls it.
   std::shared_ptr<IScreenService> screen;
+  // The state each subsystem keeps in a save slot (services/saved_part.h).
+  std::vector<std::shared_ptr<ISavedPart>> saved_parts;
 };
 
 }  // namespace velmora

@@ -73,6 +73,7 @@ class CVelmora final : public IEngineContext {
   void Execute(const ScriptBlockPtr& block, bool replaying);
   void Execute(const CScriptBlock& block, bool replaying);
   void RegisterTag(std::string name, TagHandler handler) override;
+  void ReplayTag(const CScriptBlock& block) override { Execute(block, true); }
   // Attaches a subsystem: it registers its tags and publishes its facades.
   void Attach(std::shared_ptr<IEngineSubsystem> subsystem);
   bool IsTagRegistered(std::string_view name) const;

@@ -3,6 +3,7 @@
 #include "engine/engine_services.h"
 #include "input/key_codes.h"
 #include "input/velmora_input.h"
+#include "layers/layer_saved_part.h"
 
 namespace velmora {
 
@@ -33,6 +34,7 @@ void CLayersSubsystem::Attach(IEngineContext& engine, CEngineServices& services)
     sample.down_edge = input.isDownEdge(kKeyLeftButton);
     return sample;
   });
+  services.saved_parts.push_back(std::make_shared<CLayerSavedPart>(engine, m_tree));
   if (!services.stage) services.stage = std::make_shared<CLayerStageService>(m_tree);
 }
 

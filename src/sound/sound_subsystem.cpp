@@ -5,6 +5,7 @@
 #include "platform/audio_device.h"
 #include "sound/audio_mixer.h"
 #include "sound/player_pump.h"
+#include "sound/sound_saved_part.h"
 #include "sound/sound_loaders.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_player.h"
@@ -57,6 +58,21 @@ void CSoundSubsystem::Attach(IEngineContext& engine, CEngineServices& services) 
   m_device->SetSource(m_mixer.get());
   RegisterTags();
   services.sound = shared_from_this();
+  services.saved_parts.push_back(std::make_shared<CSoundSavedPart>(shared_from_this()));
+}
+
+void CSoundSubsystem::RestoreRecord(CRecord record) {
+  StopMusic(CScriptBlock("sstop"), true);
+  for (const auto& [id, block] : m_record.effects) {
+    if (!block.GetName().empty()) StopEffect(CScriptBlock("sestop", "id", id, 0), true);
+  }
+  if (record.music_playing && !record.music.GetName().empty()) {
+    PlayMusic(record.music, true, false);
+  }
+  for (const auto& [id, block] : record.effects) {
+    if (!block.GetName().empty()) PlayEffect(block, true);
+  }
+  m_record = std::move(record);
 }
 
 void CSoundSubsystem::Update(uint32_t now) {

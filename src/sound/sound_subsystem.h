@@ -73,6 +73,9 @@ class CSoundSubsystem final : public IEngineSubsystem,
   // The effect channel of an id; 0 when there is none.
   int32_t FindEffectChannel(std::string_view id) const;
   const CRecord& GetRecord() const { return m_record; }
+  // A restored save: stops the music and the looping effects, plays what
+  // the record says (as a replay, recording nothing) and keeps it.
+  void RestoreRecord(CRecord record);
   void SetVoiceRecorder(VoiceRecorder recorder) { m_voice_recorder = std::move(recorder); }
   // While true the playing tags only record (a debug skip runs).
   void SetFastForwardQuery(std::function<bool()> query) { m_fast_forward = std::move(query); }

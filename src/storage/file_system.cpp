@@ -135,6 +135,56 @@ bool WriteFileReplacing(std::string_view path, const void* bytes, size_t length,
   });
 }
 
+bool WriteFileDurably(std::string_view path, const void* bytes, size_t length, int32_t encoding,
+                      bool keep_backup) {
+  CreateParentFolders(path, encoding);
+  const std::string file = FirstSystemPath(path, encoding);
+  if (file.empty()) return true;
+  std::string temporary = file + ".tmpXXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return true;
+  bool failed = false;
+  const auto* at = static_cast<const char*>(bytes);
+  size_t left = length;
+  while (left > 0 && !failed) {
+    const ssize_t wrote = write(fd, at, left);
+    if (wrote <= 0) {
+      failed = true;
+    } else {
+      at += wrote;
+      left -= static_cast<size_t>(wrote);
+    }
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  failed = failed || fchmod(fd, 0666 & ~mask) != 0 || fsync(fd) != 0;
+  failed = (close(fd) != 0) || failed;
+  if (!failed && keep_backup) {
+    // The old version becomes the backup through a second name, so that
+    // `file` never goes missing: link, then rename over the old backup.
+    const std::string backup = file + ".bak";
+    const std::string link_name = backup + ".tmp";
+    unlink(link_name.c_str());
+    if (link(file.c_str(), link_name.c_str()) == 0) {
+      if (std::rename(link_name.c_str(), backup.c_str()) != 0) unlink(link_name.c_str());
+    }
+  }
+  if (!failed) failed = std::rename(temporary.c_str(), file.c_str()) != 0;
+  if (failed) {
+    unlink(temporary.c_str());
+    return true;
+  }
+  // The rename itself lives in the folder: flush it as well.
+  const size_t slash = file.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+  const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (folder_fd >= 0) {
+    fsync(folder_fd);
+    close(folder_fd);
+  }
+  return false;
+}
+
 bool CopyFileReplacing(CFile& source, std::string_view path, int32_t encoding) {
   std::vector<char> chunk(kCopyChunkSize);
   return ReplaceFile(path, encoding, [&](std::FILE* stream) {

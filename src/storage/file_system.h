@@ -55,6 +55,15 @@ bool WriteFileReplacing(std::string_view path, const void* bytes, size_t length,
 bool WriteFileReplacingWith(std::string_view path, int32_t encoding,
                             const std::function<bool(std::FILE*)>& write);
 
+// Writes `bytes` to `path` so that no crash or power loss leaves it half
+// written: a temporary file in the same folder is filled, flushed to the disk
+// and renamed into place, and the folder is flushed too. With `keep_backup`
+// the previous version stays beside it as `path` + ".bak" (taken over by a
+// rename, so the file or its backup is whole at every moment). True on
+// failure; the old file is then untouched.
+bool WriteFileDurably(std::string_view path, const void* bytes, size_t length, int32_t encoding,
+                      bool keep_backup);
+
 // Copies the rest of an open file to `path` in chunks of kCopyChunkSize
 // bytes, through a temporary file renamed into place. True on failure (the
 // destination cannot be created or written).

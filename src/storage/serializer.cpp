@@ -9,6 +9,12 @@ CSerializer::CSerializer(bool plain) : m_stream(std::make_shared<CBinaryStream>(
   if (!m_plain) m_open_scopes.push_back(Scope{0, 0, {}});
 }
 
+CSerializer::CSerializer(bool plain, int32_t size_hint)
+    : m_stream(std::make_shared<CBinaryStream>(std::max(size_hint, CBinaryStream::kDefaultChunkSize))),
+      m_plain(plain) {
+  if (!m_plain) m_open_scopes.push_back(Scope{0, 0, {}});
+}
+
 // --- writing ---------------------------------------------------------------
 
 void CSerializer::RecordKey(uint32_t key) {

@@ -36,6 +36,8 @@ namespace velmora {
 class CSerializer {
  public:
   explicit CSerializer(bool plain = false);
+  // With the first buffer chunk sized for a body of about `size_hint` bytes.
+  CSerializer(bool plain, int32_t size_hint);
 
   bool IsPlain() const { return m_plain; }
   int32_t GetLegacyMode() const { return m_legacy_mode; }

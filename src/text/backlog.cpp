@@ -19,39 +19,6 @@ enum EBacklogKey : uint32_t {
   kUpOutKey = 5,
 };
 
-// One effect: target, entire, ease, diff, time, delay, randomdelay, appear.
-constexpr uint32_t kEffectBytes = 4 + 1 + 4 + 4 + 4 + 4 + 1 + 1;
-
-void WriteEffects(CSerializer& serializer, uint32_t key, const TextTweenList& effects) {
-  serializer.WriteCount(key, static_cast<uint32_t>(effects.size()));
-  for (const CTextTween& effect : effects) {
-    serializer.WriteInt32(0, effect.target);
-    serializer.WriteBool(0, effect.entire);
-    serializer.WriteInt32(0, effect.ease);
-    serializer.WriteFloat(0, effect.diff);
-    serializer.WriteInt32(0, effect.time);
-    serializer.WriteInt32(0, effect.delay);
-    serializer.WriteBool(0, effect.randomdelay);
-    serializer.WriteBool(0, effect.appear);
-  }
-}
-
-bool ReadEffects(CSerializer& serializer, uint32_t key, TextTweenList& effects) {
-  uint32_t count = 0;
-  if (!serializer.ReadCount(key, count, kEffectBytes)) return false;
-  TextTweenList read(count);
-  for (CTextTween& effect : read) {
-    if (!serializer.ReadInt32(0, effect.target) || !serializer.ReadBool(0, effect.entire) ||
-        !serializer.ReadInt32(0, effect.ease) || !serializer.ReadFloat(0, effect.diff) ||
-        !serializer.ReadInt32(0, effect.time) || !serializer.ReadInt32(0, effect.delay) ||
-        !serializer.ReadBool(0, effect.randomdelay) || !serializer.ReadBool(0, effect.appear)) {
-      return false;
-    }
-  }
-  effects = std::move(read);
-  return true;
-}
-
 bool IsOn(const CScriptBlock& block, std::string_view key) {
   return block.Has(key) && block.GetString(key) != "0";
 }
@@ -364,10 +331,10 @@ void CBackLog::OnRender(const CMatrix2D& world_matrix, float alpha, uint32_t cha
 
 void CBackLog::Serialize(CSerializer& serializer) const {
   serializer.WriteObject(kPagesKey, m_pages);
-  WriteEffects(serializer, kDownInKey, GetEffects(kBacklogDownIn));
-  WriteEffects(serializer, kDownOutKey, GetEffects(kBacklogDownOut));
-  WriteEffects(serializer, kUpInKey, GetEffects(kBacklogUpIn));
-  WriteEffects(serializer, kUpOutKey, GetEffects(kBacklogUpOut));
+  WriteTextTweens(serializer, kDownInKey, GetEffects(kBacklogDownIn));
+  WriteTextTweens(serializer, kDownOutKey, GetEffects(kBacklogDownOut));
+  WriteTextTweens(serializer, kUpInKey, GetEffects(kBacklogUpIn));
+  WriteTextTweens(serializer, kUpOutKey, GetEffects(kBacklogUpOut));
 }
 
 void CBackLog::Deserialize(CSerializer& serializer) {
@@ -377,10 +344,10 @@ void CBackLog::Deserialize(CSerializer& serializer) {
     m_pages.Read(serializer);
     serializer.EndReadObject();
   }
-  ReadEffects(serializer, kDownInKey, GetEffects(kBacklogDownIn));
-  ReadEffects(serializer, kDownOutKey, GetEffects(kBacklogDownOut));
-  ReadEffects(serializer, kUpInKey, GetEffects(kBacklogUpIn));
-  ReadEffects(serializer, kUpOutKey, GetEffects(kBacklogUpOut));
+  ReadTextTweens(serializer, kDownInKey, GetEffects(kBacklogDownIn));
+  ReadTextTweens(serializer, kDownOutKey, GetEffects(kBacklogDownOut));
+  ReadTextTweens(serializer, kUpInKey, GetEffects(kBacklogUpIn));
+  ReadTextTweens(serializer, kUpOutKey, GetEffects(kBacklogUpOut));
 }
 
 }  // namespace velmora

@@ -39,4 +39,12 @@ struct CTextTween {
 
 using TextTweenList = std::vector<CTextTween>;
 
+class CSerializer;
+
+// A list as saved (the backlog's effects, a message layer's): a count under
+// `key`, then each effect's fields in order.
+void WriteTextTweens(CSerializer& serializer, uint32_t key, const TextTweenList& effects);
+// False (the list unchanged) when the data does not hold a whole list.
+bool ReadTextTweens(CSerializer& serializer, uint32_t key, TextTweenList& effects);
+
 }  // namespace velmora

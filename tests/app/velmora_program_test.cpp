@@ -234,6 +234,9 @@ TEST_F(VelmoraProgramTest, HeadlessRunWithScriptedInputRepeats) {
   EXPECT_NE(first.out.find("s.engineversion=2802\n"), std::string::npos) << first.out;
   // Sorted by name bytes.
   EXPECT_LT(first.out.find("a=1"), first.out.find("b=line"));
+  // The run kept what was read in the save folder (the game's); the second
+  // run starts as fresh as the first.
+  for (const char* file : {"saveg.dat", "system.dat"}) fs::remove(game / file);
   const CRun second = Run(command);
   EXPECT_EQ(second.out, first.out);
 }
@@ -386,7 +389,9 @@ TEST_F(VelmoraProgramTest, HeadlessWallClockFollowsTheFrameClock) {
         "start.second=0\n", "later.second=2\n", "copied=2024-01-01 00:00:02\n", "lua=12516\n"}) {
     EXPECT_NE(first.find(expected), std::string::npos) << expected << "\n" << first;
   }
-  // Two runs see the same times, whenever they run.
+  // Two runs see the same times, whenever they run (the second without the
+  // read history the first one kept).
+  for (const char* file : {"saveg.dat", "system.dat"}) fs::remove(game / file);
   run = Run(Quote(game.string()) + " --dump-vars " + Quote(dump_b));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(ReadWhole(dump_b), first);

@@ -125,7 +125,8 @@ TEST(CaretTest, ReaderAcceptsTheOlderPositionKeyAndKeepsMissingFields) {
 }
 
 TEST(CaretTest, RepairFindsTheBlockAgain) {
-  const ScriptBlockList edited = {Block("new", 1), Block("a", 2), Block("b", 3)};
+  const ScriptBlockList edited = {Block("new", 1), Block("a", 2), Block("b", 3), Block("x", 4),
+                                  Block("x", 6)};
   struct Case {
     const char* what;
     int32_t index;
@@ -138,6 +139,10 @@ TEST(CaretTest, RepairFindsTheBlockAgain) {
       {"moved by an inserted line", 1, Block("b", 3), CCaret::ERepair::kMoved, 2},
       {"index outside the file", 10, Block("a", 2), CCaret::ERepair::kMoved, 1},
       {"block gone", 1, Block("c", 9), CCaret::ERepair::kLost, 1},
+      // Whole lines inserted: the tag is found on its new line, the nearest
+      // of equal tags winning over the first.
+      {"moved to another line", 0, Block("b", 1), CCaret::ERepair::kMoved, 2},
+      {"nearest of equal tags", 4, Block("x", 1), CCaret::ERepair::kMoved, 4},
       {"no copy", 5, nullptr, CCaret::ERepair::kStands, 5},
   };
   for (const Case& c : cases) {
