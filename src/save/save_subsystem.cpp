@@ -11,9 +11,9 @@ namespace velmora {
 void CSaveSubsystem::Attach(IEngineContext& engine, CEngineServices& services) {
   auto* e = dynamic_cast<CVelmora*>(&engine);
   if (e == nullptr) return;
-  auto data = std::make_shared<CSaveData>(*e, m_no_save);
-  m_data = data;
-  services.save = data;
+  auto store = std::make_shared<CSaveData>(*e, m_no_save);
+  m_data = store;
+  services.save = std::move(store);
   // The engine owns the service; the tags reach it through the engine, so
   // they never outlive it.
   const auto save_data = [e] { return static_cast<CSaveData*>(e->GetServices().save.get()); };
