@@ -7,11 +7,12 @@ include(GNUInstallDirs)
 set(VELMORA_SCREENSHOT_URL "https://velmora.invalid/screenshots/demo.png" CACHE STRING
   "Web address where docs/demo.png is published, for the AppStream metadata")
 
-install(TARGETS velmora velmora-pack velmora-script RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS velmora velmora-pack velmora-script velmora-debug RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES
   ${PROJECT_SOURCE_DIR}/man/velmora.1
   ${PROJECT_SOURCE_DIR}/man/velmora-pack.1
   ${PROJECT_SOURCE_DIR}/man/velmora-script.1
+  ${PROJECT_SOURCE_DIR}/man/velmora-debug.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/data/velmora.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -4,13 +4,14 @@
 
 namespace velmora {
 
-std::string SaveFileName(const std::string& name, int32_t encoding) {
-  std::string utf8 = name;
-  if (encoding == kEncodingShiftJis) {
-    utf8 = ShiftJisToUtf8(name);
-  } else if (encoding == kEncodingEucJp) {
-    utf8 = ConvertEncoding(name, "EUC-JP", "UTF-8");
-  }
+std::string NameOnDisk(const std::string& name, int32_t encoding) {
+  if (encoding == kEncodingShiftJis) return ShiftJisToUtf8(name);
+  if (encoding == kEncodingEucJp) return ConvertEncoding(name, "EUC-JP", "UTF-8");
+  return name;
+}
+
+std::string SaveFolderPath(const std::string& name, int32_t encoding) {
+  std::string utf8 = NameOnDisk(name, encoding);
   for (char& ch : utf8) {
     if (ch == '\\') ch = '/';
   }
@@ -23,6 +24,12 @@ std::string SaveFileName(const std::string& name, int32_t encoding) {
     if (part == ".." || (slash == utf8.size() && part.empty())) return {};
     start = slash + 1;
   }
+  return utf8;
+}
+
+std::string SaveFileName(const std::string& name, int32_t encoding) {
+  std::string utf8 = SaveFolderPath(name, encoding);
+  if (utf8.empty()) return {};
   // ".png" is added when the last component has no extension.
   const size_t last = utf8.rfind('/');
   const std::string_view base(utf8.data() + (last == std::string::npos ? 0 : last + 1));

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "layers/save_file_name.h"
 #include "storage/encoding.h"
 #include "storage/file.h"
 #include "storage/file_system.h"
@@ -15,12 +16,6 @@ namespace {
 // A save file is at least the magic, the type and the version.
 constexpr int32_t kShortestFile = 8;
 
-std::string ToUtf8Name(const std::string& name, int32_t encoding) {
-  if (encoding == kEncodingShiftJis) return ShiftJisToUtf8(name);
-  if (encoding == kEncodingEucJp) return ConvertEncoding(name, "EUC-JP", "UTF-8");
-  return name;
-}
-
 bool Exists(const std::string& path) {
   CFile file;
   file.SetEncoding(kEncodingUtf8);
@@ -30,7 +25,7 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 CSaveFileStore::CSaveFileStore(const std::string& folder, int32_t encoding, Reporter reporter)
-    : m_folder(ToUtf8Name(folder, encoding)), m_encoding(encoding), m_reporter(std::move(reporter)) {
+    : m_folder(NameOnDisk(folder, encoding)), m_encoding(encoding), m_reporter(std::move(reporter)) {
   if (!m_folder.empty() && m_folder.back() != '/') m_folder += '/';
 }
 
@@ -38,19 +33,8 @@ std::string CSaveFileStore::PathOf(const std::string& name) const {
   // Without a save folder there is nowhere to keep files (never the
   // current folder).
   if (m_folder.empty()) return {};
-  std::string utf8 = ToUtf8Name(name, m_encoding);
-  for (char& ch : utf8) {
-    if (ch == '\\') ch = '/';
-  }
-  if (utf8.empty() || utf8.front() == '/' || utf8.find(':') != std::string::npos) return {};
-  size_t start = 0;
-  while (start <= utf8.size()) {
-    size_t slash = utf8.find('/', start);
-    if (slash == std::string::npos) slash = utf8.size();
-    const std::string_view part(utf8.data() + start, slash - start);
-    if (part == ".." || (slash == utf8.size() && part.empty())) return {};
-    start = slash + 1;
-  }
+  const std::string utf8 = SaveFolderPath(name, m_encoding);
+  if (utf8.empty()) return {};
   return m_folder + utf8;
 }
 

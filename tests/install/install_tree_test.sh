@@ -16,15 +16,16 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || {
   cat "$tmp/install.log" >&2
   fail "cmake --install"
 }
-for file in bin/velmora bin/velmora-pack bin/velmora-script \
+for file in bin/velmora bin/velmora-pack bin/velmora-script bin/velmora-debug \
     share/man/man1/velmora.1 share/man/man1/velmora-pack.1 share/man/man1/velmora-script.1 \
+    share/man/man1/velmora-debug.1 \
     share/applications/velmora.desktop share/mime/packages/velmora.xml \
     share/icons/hicolor/scalable/apps/velmora.svg \
     share/metainfo/org.velmora.velmora.metainfo.xml \
     share/velmora/demo/system.ini share/velmora/demo/main.iet; do
   [ -e "$prefix/$file" ] || fail "$file is not installed"
 done
-for program in velmora velmora-pack velmora-script; do
+for program in velmora velmora-pack velmora-script velmora-debug; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
 done
 

@@ -2,7 +2,7 @@
 # Each manual page names every option its program's --help prints, and no
 # long option the program does not have; it carries the project's version and
 # renders without a warning where groff is installed.
-#   man_pages_test.sh SOURCE-DIR VERSION VELMORA VELMORA-PACK VELMORA-SCRIPT
+#   man_pages_test.sh SOURCE-DIR VERSION PROGRAM...
 set -euo pipefail
 source_dir=$1 version=$2
 shift 2

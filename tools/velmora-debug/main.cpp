@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velmora-debug [--color|--no-color]\n"
+    "       velmora-debug --help\n"
     "\n"
     "Waits for a Velmora game started in debug mode 2 (DEBUG_MODE=2 in\n"
     "system.ini, or the debug tag with mode=2) and prints its log lines as they\n"
