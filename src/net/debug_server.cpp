@@ -8,7 +8,7 @@
 #include "engine/engine_services.h"
 #include "engine/velmora.h"
 #include "net/debug_request.h"
-#include "net/inspector_page.h"
+#include "net/debug_page.h"
 #include "services/font_cache_service.h"
 #include "services/lua_service.h"
 #include "services/stage_service.h"

@@ -1,4 +1,4 @@
-#include "net/inspector_page.h"
+#include "net/debug_page.h"
 
 namespace velmora {
 namespace {
