@@ -9,7 +9,7 @@
 #include "app/engine_assembly.h"
 #include "app/fps.h"
 #include "app/event_input_device.h"
-#include "app/touch_service.h"
+#include "app/touch_device_service.h"
 #include "app/variable_dump.h"
 #include "engine/velmora.h"
 #include "graphics/png.h"

@@ -5,7 +5,7 @@
 #include "graphics/software_renderer.h"
 #include "graphics/surface_image_source.h"
 #include "graphics/surface_manager.h"
-#include "graphics/surface_service.h"
+#include "graphics/surface_manager_service.h"
 
 namespace velmora {
 

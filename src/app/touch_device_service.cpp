@@ -1,4 +1,4 @@
-#include "app/touch_service.h"
+#include "app/touch_device_service.h"
 
 #include "platform/events.h"
 

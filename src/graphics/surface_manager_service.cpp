@@ -1,4 +1,4 @@
-#include "graphics/surface_service.h"
+#include "graphics/surface_manager_service.h"
 
 #include "graphics/png.h"
 #include "graphics/surface_manager.h"
