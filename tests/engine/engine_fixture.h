@@ -86,6 +86,7 @@ class EngineTest : public ::testing::Test {
     settings.debug_level = debug_level;
     settings.utf8 = m_utf8;
     settings.data_path = m_dir.string();
+    settings.save_path = m_save_path.string();
     CEngineServices services;
     services.files = std::make_shared<CVelmoraPackFileFactory>();
     services.host = m_host;
@@ -138,6 +139,8 @@ class EngineTest : public ::testing::Test {
   std::shared_ptr<CRecordingHost> m_host = std::make_shared<CRecordingHost>();
   std::shared_ptr<CFakeInputDevice> m_device = std::make_shared<CFakeInputDevice>();
   bool m_utf8 = true;
+  // The save folder the engine is told of (none when empty).
+  std::filesystem::path m_save_path;
   // Attached by Start before the engine boots.
   std::vector<std::shared_ptr<IEngineSubsystem>> m_subsystems;
   // The game's Lua, attached first as in the program.

@@ -27,22 +27,8 @@ class SaveDataTest : public EngineTest {
     StartIn(main);
   }
   void StartIn(const std::string& main) {
-    WriteFile("main.iet", main);
-    CEngineSettings settings;
-    settings.debug_mode = 1;
-    settings.debug_level = 2;
-    settings.utf8 = true;
-    settings.data_path = m_dir.string();
-    settings.save_path = m_saves.string();
-    CEngineServices services;
-    services.files = std::make_shared<CVelmoraPackFileFactory>();
-    services.host = m_host;
-    services.input_device = m_device;
-    m_engine = std::make_unique<CVelmora>(settings, services);
-    m_lua = std::make_shared<CLuaSubsystem>();
-    m_engine->Attach(m_lua);
-    for (const auto& subsystem : m_subsystems) m_engine->Attach(subsystem);
-    m_engine->Boot(false);
+    m_save_path = m_saves;
+    Start(main, 2);
   }
   CSaveData& Data() { return *m_save->GetSaveData(); }
 
