@@ -137,7 +137,16 @@ bool CEngineWindow::HandleEvent(const CEvent& event, uint32_t now) {
       return true;
     case EEventType::kKeyDown:
       if (event.alt && event.key == vk::kReturn) return event.repeat || OnFullScreenKey();
+      // The entry with the focus sees the key too (repeats included, so a
+      // held Backspace keeps deleting).
+      m_engine->OnEntryKey(event.key);
       break;
+    case EEventType::kTextInput:
+      m_engine->OnEntryText(event.text);
+      return true;
+    case EEventType::kTextEditing:
+      m_engine->OnEntryComposition(event.text);
+      return true;
     case EEventType::kMaximised:
       return OnMaximised();
     case EEventType::kMinimised:
@@ -161,6 +170,10 @@ bool CEngineWindow::HandleEvent(const CEvent& event, uint32_t now) {
       break;
   }
   if (m_device->Apply(event)) m_engine->GetInput().OnPointerMoved(now);
+  if ((event.type == EEventType::kMouseButtonDown || event.type == EEventType::kMouseButtonUp) &&
+      event.button == EMouseButton::kLeft) {
+    m_engine->OnEntryButton(event.type == EEventType::kMouseButtonDown);
+  }
   return true;
 }
 
@@ -177,6 +190,11 @@ bool CEngineWindow::CloseWindow() {
 
 bool CEngineWindow::OnCloseButton() {
   if (m_engine->OnWindowButton("0")) return true;
+  // An open dialog is answered with Cancel instead; the game goes on.
+  if (m_engine->GetWaitReason() == kWaitDialog) {
+    m_engine->CancelDialog();
+    return true;
+  }
   return CloseWindow();
 }
 
