@@ -12,6 +12,7 @@
 #include "save/save_subsystem.h"
 #include "sound/sound_subsystem.h"
 #include "text/text_subsystem.h"
+#include "widgets/widgets_subsystem.h"
 
 namespace velmora {
 
@@ -45,6 +46,9 @@ std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
         return layers ? layers->GetTree() : nullptr;
       },
       [font_side] { return font_side->CreateRenderer(); }));
+  // The engine's own widgets draw with the fonts over the display's stage.
+  subsystems.push_back(std::make_shared<CWidgetsSubsystem>(
+      [display] { return display->GetStage(); }, [font_side] { return font_side->CreateRenderer(); }));
   subsystems.push_back(std::make_shared<CSoundSubsystem>(sources.audio, nullptr));
   CDebugServerOptions debug_server;
   debug_server.every_interface = ini.GetBool("ini.DebugServerAny");

@@ -79,6 +79,11 @@ void CStage::UpdatePass() {
   m_tree->UpdatePass(CMatrix2D());
 }
 
+void CStage::SetOverlay(DisplayObjectPtr overlay) {
+  m_overlay = std::move(overlay);
+  RequestRedraw();
+}
+
 void CStage::RequestRedraw() {
   if (m_drawMode != 0) m_drawMode = 2;
 }
@@ -120,6 +125,11 @@ bool CStage::RenderFrame() {
     if (top.in_root || !top.layer) continue;
     top.layer->Render(identity, 1.0f);
     top.layer->CommitDirty();
+  }
+  if (m_overlay) {
+    m_overlay->Update(identity, 1.0f);
+    m_overlay->Render(identity, 1.0f);
+    m_overlay->CommitDirty();
   }
   m_renderer->Present();
   return true;

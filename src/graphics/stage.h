@@ -13,6 +13,7 @@
 #include <string>
 
 #include "graphics/screen_service.h"
+#include "layers/display_object.h"
 #include "layers/surface.h"
 #include "graphics/transition.h"
 #include "platform/screen_fit.h"
@@ -65,6 +66,12 @@ class CStage final : public IScreenService {
   // so what the layer tags changed is drawn from the next frame on.
   void Flip();
 
+  // Drawn over the layer tree and the message layers, also during a
+  // transition: the engine's own widgets (the dialog). Null removes it. The
+  // next frame is drawn, so a widget calls this again after every change.
+  void SetOverlay(DisplayObjectPtr overlay);
+  const DisplayObjectPtr& GetOverlay() const { return m_overlay; }
+
   // The screen transition (drawn each frame while it runs; the update pass
   // is skipped meanwhile).
   CStageTransition& GetTransition() { return *m_transition; }
@@ -97,6 +104,7 @@ class CStage final : public IScreenService {
   int32_t m_clearFrames = 2;
   CScreenFit m_fit;
   PointerMapping m_pointerMapping;
+  DisplayObjectPtr m_overlay;
   std::unique_ptr<CStageTransition> m_transition;
   // The picture of takess, and where the game picture sits in it.
   std::shared_ptr<CSurface> m_screenshot = std::make_shared<CSurface>();
