@@ -287,6 +287,11 @@ void CEngineWindow::ToWindowPixels(CEvent& event) const {
   event.y = nearest(fit.ToWindowY(static_cast<float>(event.y)));
 }
 
+void CEngineWindow::UpdateTextInput() {
+  const bool wanted = m_engine->WantsTextInput();
+  if (wanted != m_window->IsTextInputOn()) m_window->SetTextInput(wanted);
+}
+
 int CEngineWindow::RunHeadless() {
   bool failed = false;
   m_frames_run = 0;
@@ -309,6 +314,7 @@ int CEngineWindow::RunHeadless() {
     }
     if (closed) break;
     m_engine->Update(now);
+    UpdateTextInput();
     m_audio->AfterFrame(now);
     Render();
     m_frames_run = frame + 1;
@@ -336,6 +342,7 @@ int CEngineWindow::RunInteractive() {
     fps.Wait(clock);
     const uint32_t now = fps.GetNow();
     m_engine->Update(now);
+    UpdateTextInput();
     m_audio->AfterFrame(now);
     if (m_engine->GetWaitReason() == kWaitEnded) return 0;
     // While the engine skips, frames run as fast as they can.

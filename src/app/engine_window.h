@@ -71,6 +71,8 @@ class CEngineWindow final : public IMainWindow {
 
  private:
   int RunHeadless();
+  // Text input (the input method) on exactly while an entry has the focus.
+  void UpdateTextInput();
   int RunInteractive();
   // Hands one platform event to the input; false when the program must end.
   bool HandleEvent(const CEvent& event, uint32_t now);

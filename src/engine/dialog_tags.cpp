@@ -8,6 +8,7 @@
 #include "engine/velmora.h"
 #include "input/velmora_input.h"
 #include "services/dialog_service.h"
+#include "services/text_entry_service.h"
 #include "services/touch_service.h"
 #include "storage/encoding.h"
 #include "variables/velmora_variables.h"
@@ -121,25 +122,48 @@ void CVelmora::OnEntryButton(bool down) {
   m_entry_events.push_back(std::move(event));
 }
 
+bool CVelmora::WantsTextInput() const {
+  return (m_services.dialog && m_services.dialog->IsOpen()) ||
+         (m_services.entry && m_services.entry->HasFocus());
+}
+
 void CVelmora::DeliverEntryEvents() {
   std::vector<CEntryEvent> events;
   events.swap(m_entry_events);
   for (const CEntryEvent& event : events) {
+    // The open dialog has the focus, then an ime entry; without either the
+    // input is dropped.
     IDialogService* dialog = m_services.dialog.get();
-    // Without an entry with the focus the input is dropped.
-    if (!dialog || !dialog->IsOpen()) continue;
+    if (dialog && dialog->IsOpen()) {
+      switch (event.kind) {
+        case CEntryEvent::EKind::kKey:
+          dialog->OnKey(event.key, m_now);
+          break;
+        case CEntryEvent::EKind::kText:
+          dialog->OnText(event.text);
+          break;
+        case CEntryEvent::EKind::kComposition:
+          dialog->OnComposition(event.text);
+          break;
+        case CEntryEvent::EKind::kButton:
+          dialog->OnButton(event.x, event.y, event.down, m_now);
+          break;
+      }
+      continue;
+    }
+    ITextEntryService* entry = m_services.entry.get();
+    if (!entry || !entry->HasFocus()) continue;
     switch (event.kind) {
       case CEntryEvent::EKind::kKey:
-        dialog->OnKey(event.key, m_now);
+        entry->OnKey(event.key, m_now);
         break;
       case CEntryEvent::EKind::kText:
-        dialog->OnText(event.text);
+        entry->OnText(event.text);
         break;
       case CEntryEvent::EKind::kComposition:
-        dialog->OnComposition(event.text);
+        entry->OnComposition(event.text);
         break;
       case CEntryEvent::EKind::kButton:
-        dialog->OnButton(event.x, event.y, event.down, m_now);
         break;
     }
   }

@@ -22,6 +22,7 @@ class IFontCacheService;
 class ISurfaceService;
 class ITouchService;
 class IDialogService;
+class ITextEntryService;
 class IMessageText;
 class ISaveService;
 class ISoundService;
@@ -73,6 +74,8 @@ struct CEngineServices {
   std::shared_ptr<ITouchService> touch;
   // The dialog of the `dialog` tag, drawn over the game picture.
   std::shared_ptr<IDialogService> dialog;
+  // The text entries of the `ime` tag.
+  std::shared_ptr<ITextEntryService> entry;
   std::shared_ptr<IFontCacheService> font_cache;
   std::shared_ptr<IClipboard> clipboard;
   std::shared_ptr<ISaveTransfer> transfer;

@@ -165,6 +165,9 @@ class CVelmora final : public IEngineContext {
   // The window's close button while the dialog is open: the dialog ends as a
   // Cancel with an empty text.
   void CancelDialog();
+  // The open dialog or an ime entry takes typed text: the platform's text
+  // input (the input method) should be on.
+  bool WantsTextInput() const;
 
   // --- play modes ----------------------------------------------------------
   void SwitchAutoMode(bool on, bool forced);

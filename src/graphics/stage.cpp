@@ -79,8 +79,12 @@ void CStage::UpdatePass() {
   m_tree->UpdatePass(CMatrix2D());
 }
 
-void CStage::SetOverlay(DisplayObjectPtr overlay) {
-  m_overlay = std::move(overlay);
+void CStage::SetOverlay(int32_t order, DisplayObjectPtr overlay) {
+  if (overlay) {
+    m_overlays[order] = std::move(overlay);
+  } else {
+    m_overlays.erase(order);
+  }
   RequestRedraw();
 }
 
@@ -126,10 +130,10 @@ bool CStage::RenderFrame() {
     top.layer->Render(identity, 1.0f);
     top.layer->CommitDirty();
   }
-  if (m_overlay) {
-    m_overlay->Update(identity, 1.0f);
-    m_overlay->Render(identity, 1.0f);
-    m_overlay->CommitDirty();
+  for (const auto& [order, overlay] : m_overlays) {
+    overlay->Update(identity, 1.0f);
+    overlay->Render(identity, 1.0f);
+    overlay->CommitDirty();
   }
   m_renderer->Present();
   return true;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -67,10 +68,10 @@ class CStage final : public IScreenService {
   void Flip();
 
   // Drawn over the layer tree and the message layers, also during a
-  // transition: the engine's own widgets (the dialog). Null removes it. The
-  // next frame is drawn, so a widget calls this again after every change.
-  void SetOverlay(DisplayObjectPtr overlay);
-  const DisplayObjectPtr& GetOverlay() const { return m_overlay; }
+  // transition, in the order of `order`: the engine's own widgets (the text
+  // field, the dialog over it). Null removes it. The next frame is drawn,
+  // so a widget calls this again after every change.
+  void SetOverlay(int32_t order, DisplayObjectPtr overlay);
 
   // The screen transition (drawn each frame while it runs; the update pass
   // is skipped meanwhile).
@@ -104,7 +105,7 @@ class CStage final : public IScreenService {
   int32_t m_clearFrames = 2;
   CScreenFit m_fit;
   PointerMapping m_pointerMapping;
-  DisplayObjectPtr m_overlay;
+  std::map<int32_t, DisplayObjectPtr> m_overlays;
   std::unique_ptr<CStageTransition> m_transition;
   // The picture of takess, and where the game picture sits in it.
   std::shared_ptr<CSurface> m_screenshot = std::make_shared<CSurface>();

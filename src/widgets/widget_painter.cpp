@@ -79,8 +79,8 @@ void CWidgetPainter::Blend(int32_t x, int32_t y, uint32_t bgra) {
 int32_t CWidgetPainter::Text(int32_t x, int32_t y, std::string_view utf8, uint32_t colour,
                              bool underline) {
   if (!m_fonts) return 0;
-  m_fonts->SetUnderline(underline);
   int32_t pen = x;
+  int32_t cell = 0;
   ForEachCharacter(*m_fonts, utf8, [&](uint16_t code) {
     const CClippedSurface glyph = m_fonts->GetGlyph(code, colour & 0xFFFFFF, 0, 0);
     if (glyph.IsEmpty()) return;
@@ -102,8 +102,11 @@ int32_t CWidgetPainter::Text(int32_t x, int32_t y, std::string_view utf8, uint32
       }
     }
     pen += width;
+    cell = std::max(cell, height);
   });
-  m_fonts->SetUnderline(false);
+  // Drawn here rather than by the face, whose underline may lie below the
+  // cell of a small font: two rows above the cell's bottom.
+  if (underline && pen > x && cell > 2) Fill({x, y + cell - 2, pen - x, 1}, colour);
   return pen - x;
 }
 

@@ -108,6 +108,8 @@ TEST_P(DialogTest, AnswersAndTextGoIntoTheVariablesAfterTheGuard) {
     EXPECT_TRUE(dialog->opened[0].cancel);
     EXPECT_TRUE(dialog->opened[0].field);
     EXPECT_EQ(m_engine->GetWaitReason(), kWaitDialog);
+    // The input method is on while the dialog is open.
+    EXPECT_TRUE(m_engine->WantsTextInput());
     m_engine->OnEntryText(c.typed);
     // Within the first half second the answer keys do nothing.
     Key(c.key);
@@ -115,6 +117,7 @@ TEST_P(DialogTest, AnswersAndTextGoIntoTheVariablesAfterTheGuard) {
     RunFrames(30);
     Key(c.key);
     EXPECT_FALSE(dialog->IsOpen());
+    EXPECT_FALSE(m_engine->WantsTextInput());
     RunFrames(2);
     EXPECT_EQ(Var("f.ok"), c.ok);
     EXPECT_EQ(Var("f.name"), Script(c.name));
@@ -167,8 +170,8 @@ TEST_P(DialogTest, InputWithoutAnOpenDialogIsDropped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, DialogTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Utf8" : "ShiftJis";
+                         [](const ::testing::TestParamInfo<bool>& test_info) {
+                           return test_info.param ? "Utf8" : "ShiftJis";
                          });
 
 }  // namespace

@@ -61,6 +61,9 @@ bool CSdlWindow::Create(const CWindowPlacement& placement, const std::string& ti
     }
   }
   m_placement = fitted;
+  // SDL starts with text input on; the game's keys must not reach an input
+  // method until an entry asks for it.
+  SDL_StopTextInput();
   return false;
 }
 
@@ -128,6 +131,16 @@ void CSdlWindow::Restore() {
 void CSdlWindow::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 bool CSdlWindow::IsCursorShown() const { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+
+void CSdlWindow::SetTextInput(bool on) {
+  if (on) {
+    SDL_StartTextInput();
+  } else {
+    SDL_StopTextInput();
+  }
+}
+
+bool CSdlWindow::IsTextInputOn() const { return SDL_IsTextInputActive() == SDL_TRUE; }
 
 int32_t CSdlWindow::GetScreenWidth() const {
   SDL_DisplayMode mode{};

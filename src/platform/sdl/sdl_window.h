@@ -36,6 +36,8 @@ class CSdlWindow final : public IWindow {
   void Restore() override;
   void ShowCursor(bool show) override;
   bool IsCursorShown() const override;
+  void SetTextInput(bool on) override;
+  bool IsTextInputOn() const override;
   int32_t GetScreenWidth() const override;
   int32_t GetScreenHeight() const override;
   void GetDrawableSize(int32_t& width, int32_t& height) const override;
