@@ -77,6 +77,27 @@ void CStage::UpdatePass() {
   // The picture is composed at the game's size: the fit is applied when it
   // is shown, so the tree is laid out with the identity.
   m_tree->UpdatePass(CMatrix2D());
+  const CMatrix2D identity;
+  // Copies: a slide handler may replace or remove a UI object.
+  const auto objects = m_uiObjects;
+  for (const auto& [name, object] : objects) {
+    object->Update(identity, 1.0f);
+    object->CommitDirty();
+  }
+}
+
+void CStage::SetUiObject(const std::string& name, DisplayObjectPtr object) {
+  if (object) {
+    m_uiObjects[name] = std::move(object);
+  } else {
+    m_uiObjects.erase(name);
+  }
+  RequestRedraw();
+}
+
+DisplayObjectPtr CStage::GetUiObject(const std::string& name) const {
+  const auto found = m_uiObjects.find(name);
+  return found == m_uiObjects.end() ? nullptr : found->second;
 }
 
 void CStage::SetOverlay(int32_t order, DisplayObjectPtr overlay) {
@@ -104,7 +125,11 @@ bool CStage::NeedsDrawing() {
     return true;
   }
   if (m_drawMode != 1) return true;
-  return m_clearFrames > 0 || m_transition->IsRunning() || m_tree->HasChanges();
+  if (m_clearFrames > 0 || m_transition->IsRunning() || m_tree->HasChanges()) return true;
+  for (const auto& [name, object] : m_uiObjects) {
+    if (object->GetDirty() != 0) return true;
+  }
+  return false;
 }
 
 bool CStage::RenderFrame() {
@@ -124,6 +149,10 @@ bool CStage::RenderFrame() {
     m_transition->DrawFrame(*root);
   } else {
     root->CommitDirty();
+  }
+  for (const auto& [name, object] : m_uiObjects) {
+    object->Render(identity, 1.0f);
+    object->CommitDirty();
   }
   for (const auto& [name, top] : m_tree->GetTopLayers()) {
     if (top.in_root || !top.layer) continue;

@@ -67,6 +67,11 @@ class CStage final : public IScreenService {
   // so what the layer tags changed is drawn from the next frame on.
   void Flip();
 
+  // The UI objects (sliders) by name: updated and drawn in name order
+  // after the layer tree and before the message layers. Null removes one.
+  void SetUiObject(const std::string& name, DisplayObjectPtr object);
+  DisplayObjectPtr GetUiObject(const std::string& name) const;
+
   // Drawn over the layer tree and the message layers, also during a
   // transition, in the order of `order`: the engine's own widgets (the text
   // field, the dialog over it). Null removes it. The next frame is drawn,
@@ -106,6 +111,7 @@ class CStage final : public IScreenService {
   CScreenFit m_fit;
   PointerMapping m_pointerMapping;
   std::map<int32_t, DisplayObjectPtr> m_overlays;
+  std::map<std::string, DisplayObjectPtr> m_uiObjects;
   std::unique_ptr<CStageTransition> m_transition;
   // The picture of takess, and where the game picture sits in it.
   std::shared_ptr<CSurface> m_screenshot = std::make_shared<CSurface>();

@@ -3,10 +3,12 @@
 #include "engine/engine_services.h"
 #include "fonts/font_renderer.h"
 #include "graphics/software_renderer.h"
+#include "graphics/image_loaders.h"
 #include "graphics/stage.h"
 #include "layers/layer.h"
 #include "text/text_layer.h"
 #include "widgets/dialog.h"
+#include "widgets/slider_tags.h"
 #include "widgets/text_entries.h"
 
 namespace velmora {
@@ -54,6 +56,7 @@ void CWidgetsSubsystem::Attach(IEngineContext& engine, CEngineServices& services
   m_entries = std::make_shared<CTextEntries>(engine, m_fonts, MakeShow(kFieldOrder), m_messageLayer);
   m_entries->Register();
   services.entry = m_entries;
+  RegisterSliderTags(engine, m_stage, std::make_shared<CImageLoaders>(engine.GetFiles()));
 }
 
 }  // namespace velmora
