@@ -121,10 +121,26 @@ bool CEngineWindow::Create(const CMainWindowParameters& parameters) {
 
 int CEngineWindow::Run() {
   if (!m_engine) return 1;
-  return m_options.headless ? RunHeadless() : RunInteractive();
+  if (m_options.record_file) m_recorder = std::make_unique<CInputRecorder>();
+  const int status = m_options.headless ? RunHeadless() : RunInteractive();
+  return WriteRecording() && status == 0 ? 1 : status;
+}
+
+bool CEngineWindow::WriteRecording() {
+  if (!m_recorder || !m_options.record_file) return false;
+  const std::string& text = m_recorder->GetText();
+  if (WriteFileReplacing(*m_options.record_file, text.data(), text.size(), kEncodingUtf8)) {
+    m_log << "velmora: cannot write the recorded input to '" << *m_options.record_file << "'\n";
+    return true;
+  }
+  return false;
 }
 
 bool CEngineWindow::HandleEvent(const CEvent& event, uint32_t now) {
+  // Recorded before anything else: the close that ends the run included.
+  if (m_recorder) {
+    m_recorder->Record(m_frame, event, m_engine->GetInput().ClientToLogical({event.x, event.y}));
+  }
   // A screen saver ends at the first key, button, wheel or pointer move.
   if (m_screen_saver.Ends(event)) return CloseWindow();
   switch (event.type) {
@@ -297,6 +313,7 @@ int CEngineWindow::RunHeadless() {
   m_frames_run = 0;
   bool closed = false;
   for (int64_t frame = 0; frame < m_options.frames; ++frame) {
+    m_frame = frame;
     const auto now = static_cast<uint32_t>(kHeadlessStartTime + frame * 1000 / 60);
     for (CEvent event : m_options.input.GetFrame(frame)) {
       ToWindowPixels(event);
@@ -342,6 +359,7 @@ int CEngineWindow::RunInteractive() {
     fps.Wait(clock);
     const uint32_t now = fps.GetNow();
     m_engine->Update(now);
+    ++m_frame;
     UpdateTextInput();
     m_audio->AfterFrame(now);
     if (m_engine->GetWaitReason() == kWaitEnded) return 0;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/input_recorder.h"
 #include "app/scripted_input.h"
 #include "app/window_rules.h"
 
@@ -52,6 +53,9 @@ struct CEngineRunOptions {
     std::string file;
   };
   std::vector<CScreenshot> screenshots;
+  // Where the run's input events are written (absolute UTF-8 path) in the
+  // format of `input`, with their frames, when it ends.
+  std::optional<std::string> record_file;
 };
 
 class CEngineWindow final : public IMainWindow {
@@ -71,6 +75,8 @@ class CEngineWindow final : public IMainWindow {
 
  private:
   int RunHeadless();
+  // Writes the recorded events; true on failure.
+  bool WriteRecording();
   // Text input (the input method) on exactly while an entry has the focus.
   void UpdateTextInput();
   int RunInteractive();
@@ -108,6 +114,9 @@ class CEngineWindow final : public IMainWindow {
   std::pair<int32_t, int32_t> m_client_size{0, 0};
   // Frames a headless run has updated and drawn.
   int64_t m_frames_run = 0;
+  // The frame the events handled now belong to (the next update's).
+  int64_t m_frame = 0;
+  std::unique_ptr<CInputRecorder> m_recorder;
   std::shared_ptr<CEventInputDevice> m_device;
   std::shared_ptr<CTouchService> m_touch;
   std::shared_ptr<CAppEngineHost> m_host;
