@@ -306,6 +306,18 @@ void CEngineWindow::ToWindowPixels(CEvent& event) const {
 void CEngineWindow::UpdateTextInput() {
   const bool wanted = m_engine->WantsTextInput();
   if (wanted != m_window->IsTextInputOn()) m_window->SetTextInput(wanted);
+  const std::optional<CTextCaret> caret = wanted ? m_engine->GetTextCaret() : std::nullopt;
+  if (!caret || caret == m_text_caret) return;
+  m_text_caret = caret;
+  // The candidate list goes beside the caret, wherever the fit put the game.
+  const std::shared_ptr<IScreenService>& screen = m_engine->GetServices().screen;
+  if (!screen) return;
+  const CScreenFit& fit = screen->GetFit();
+  const auto x = static_cast<int32_t>(fit.ToWindowX(static_cast<float>(caret->x)));
+  const auto y = static_cast<int32_t>(fit.ToWindowY(static_cast<float>(caret->y)));
+  const auto right = static_cast<int32_t>(fit.ToWindowX(static_cast<float>(caret->x + caret->width)));
+  const auto bottom = static_cast<int32_t>(fit.ToWindowY(static_cast<float>(caret->y + caret->height)));
+  m_window->SetTextInputArea(x, y, std::max(right - x, 1), std::max(bottom - y, 1));
 }
 
 int CEngineWindow::RunHeadless() {

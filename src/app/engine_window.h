@@ -22,6 +22,7 @@
 #include "app/input_recorder.h"
 #include "app/scripted_input.h"
 #include "app/window_rules.h"
+#include "services/text_entry_service.h"
 
 namespace velmora {
 
@@ -116,6 +117,8 @@ class CEngineWindow final : public IMainWindow {
   int64_t m_frames_run = 0;
   // The frame the events handled now belong to (the next update's).
   int64_t m_frame = 0;
+  // The caret last given to the window's text input.
+  std::optional<CTextCaret> m_text_caret;
   std::unique_ptr<CInputRecorder> m_recorder;
   std::shared_ptr<CEventInputDevice> m_device;
   std::shared_ptr<CTouchService> m_touch;

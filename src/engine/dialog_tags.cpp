@@ -127,6 +127,12 @@ bool CVelmora::WantsTextInput() const {
          (m_services.entry && m_services.entry->HasFocus());
 }
 
+std::optional<CTextCaret> CVelmora::GetTextCaret() const {
+  if (m_services.dialog && m_services.dialog->IsOpen()) return m_services.dialog->GetCaret();
+  if (m_services.entry && m_services.entry->HasFocus()) return m_services.entry->GetCaret();
+  return std::nullopt;
+}
+
 void CVelmora::DeliverEntryEvents() {
   std::vector<CEntryEvent> events;
   events.swap(m_entry_events);

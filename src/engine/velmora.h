@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -29,6 +30,7 @@
 #include "engine/engine_services.h"
 #include "engine/read_history.h"
 #include "engine/script_cache.h"
+#include "services/text_entry_service.h"
 #include "engine/wait_reason.h"
 #include "script/script_block.h"
 #include "storage/pack_messages.h"
@@ -168,6 +170,8 @@ class CVelmora final : public IEngineContext {
   // The open dialog or an ime entry takes typed text: the platform's text
   // input (the input method) should be on.
   bool WantsTextInput() const;
+  // The caret of the dialog's field or of the focused entry (game pixels).
+  std::optional<CTextCaret> GetTextCaret() const;
 
   // --- play modes ----------------------------------------------------------
   void SwitchAutoMode(bool on, bool forced);

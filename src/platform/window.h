@@ -70,6 +70,9 @@ class IWindow {
   // window has it off, so keys in the game never start a composition.
   virtual void SetTextInput(bool on) = 0;
   virtual bool IsTextInputOn() const = 0;
+  // Where the text goes, in window pixels: the input method shows its
+  // candidate list beside it.
+  virtual void SetTextInputArea(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
 
   // The size of the area pictures are drawn into, in pixels; on a
   // high-density display it is larger than the client size.

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <optional>
 #include <string_view>
+
+#include "services/text_entry_service.h"
 
 namespace velmora {
 
@@ -39,6 +42,8 @@ class IDialogService {
   virtual void OnComposition(std::string_view utf8) = 0;
   // The left button at a game point: pressed or released.
   virtual void OnButton(float x, float y, bool down, uint32_t now) = 0;
+  // The field's caret while it has the focus.
+  virtual std::optional<CTextCaret> GetCaret() const { return std::nullopt; }
 };
 
 }  // namespace velmora

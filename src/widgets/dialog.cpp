@@ -202,6 +202,11 @@ void CDialog::OnButton(float x, float y, bool down, uint32_t now) {
   Repaint();
 }
 
+std::optional<CTextCaret> CDialog::GetCaret() const {
+  if (!m_open) return std::nullopt;
+  return m_caret;
+}
+
 void CDialog::Answer(int32_t result, uint32_t now) {
   if (now - m_openTime < kAnswerGuard) return;
   const std::string text = m_request.field ? m_field.GetText() : m_request.message;
@@ -269,7 +274,11 @@ void CDialog::PaintEdit(CWidgetPainter& painter) {
   pen += painter.Text(pen, top, composition, kText, true);
   const int32_t caret_x = pen;
   painter.Text(pen, top, after, kText, false);
-  if (m_focus == EFocus::kEdit) painter.Fill({caret_x, inner.y + 1, 1, inner.height - 2}, kText);
+  m_caret.reset();
+  if (m_focus == EFocus::kEdit) {
+    painter.Fill({caret_x, inner.y + 1, 1, inner.height - 2}, kText);
+    m_caret = CTextCaret{m_box.x + caret_x, m_box.y + inner.y, 1, inner.height};
+  }
   painter.SetClip(client);
 }
 

@@ -55,6 +55,7 @@ class CDialog final : public IDialogService {
   void OnText(std::string_view utf8) override;
   void OnComposition(std::string_view utf8) override;
   void OnButton(float x, float y, bool down, uint32_t now) override;
+  std::optional<CTextCaret> GetCaret() const override;
 
   // Where things are, in game pixels (for the tests and the pointer).
   const CWidgetRect& GetBox() const { return m_box; }
@@ -87,6 +88,8 @@ class CDialog final : public IDialogService {
   int32_t m_pressed = -1;
   CWidgetRect m_box;     // the whole dialog, on the game screen
   CWidgetRect m_client;  // its client area, on the game screen
+  // The field's caret as last drawn, on the game screen.
+  std::optional<CTextCaret> m_caret;
 };
 
 }  // namespace velmora

@@ -103,6 +103,13 @@ void CTextEntries::OnText(std::string_view utf8) {
   if (m_focus == EFocus::kIme && m_ime) m_ime->OnText(utf8);
 }
 
+std::optional<CTextCaret> CTextEntries::GetCaret() const {
+  // The entry in the message layer leaves the list where the input method
+  // puts it.
+  if (m_focus == EFocus::kField && m_field) return m_field->GetCaret();
+  return std::nullopt;
+}
+
 void CTextEntries::OnComposition(std::string_view utf8) {
   if (m_focus == EFocus::kField && m_field) m_field->OnComposition(utf8);
   if (m_focus == EFocus::kIme && m_ime) m_ime->OnComposition(utf8);

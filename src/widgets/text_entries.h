@@ -44,6 +44,7 @@ class CTextEntries final : public ITextEntryService,
   void OnKey(int32_t key, uint32_t now) override;
   void OnText(std::string_view utf8) override;
   void OnComposition(std::string_view utf8) override;
+  std::optional<CTextCaret> GetCaret() const override;
 
   CTextField* GetField() const { return m_field.get(); }
   CIme* GetIme() const { return m_ime.get(); }

@@ -105,6 +105,7 @@ void CTextField::Repaint() {
   const int32_t caret_x = pen;
   painter.Text(pen, top, after, kText, false);
   if (!m_finished) painter.Fill({caret_x, 2, 1, m_rect.height - 4}, kText);
+  m_caret = CTextCaret{m_rect.x + caret_x, m_rect.y, 1, m_rect.height};
   m_show(std::move(picture), m_rect.x, m_rect.y);
 }
 

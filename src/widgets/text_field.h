@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "input/text_entry_line.h"
 #include "layers/surface.h"
+#include "services/text_entry_service.h"
 #include "widgets/widget_painter.h"
 
 namespace velmora {
@@ -41,6 +43,8 @@ class CTextField {
   const CWidgetRect& GetRect() const { return m_rect; }
   const std::string& GetText() const { return m_line.GetText(); }
   const std::string& GetComposition() const { return m_line.GetComposition(); }
+  // The caret as last drawn, on the game screen.
+  std::optional<CTextCaret> GetCaret() const { return m_caret; }
   bool IsFinished() const { return m_finished; }
   void SetChangeHandler(ChangeHandler handler) { m_change = std::move(handler); }
   void SetFinishHandler(FinishHandler handler) { m_finish = std::move(handler); }
@@ -62,6 +66,7 @@ class CTextField {
   ChangeHandler m_change;
   FinishHandler m_finish;
   bool m_finished = false;
+  std::optional<CTextCaret> m_caret;
 };
 
 }  // namespace velmora

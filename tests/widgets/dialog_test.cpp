@@ -209,6 +209,22 @@ TEST_F(DialogWidgetTest, TypingGoesToTheFieldOnlyWithTheFocus) {
   EXPECT_EQ(m_dialog->GetField().GetText(), "b");
 }
 
+// The input method's candidate list goes beside the field's caret, which
+// exists only while the field has the focus.
+TEST_F(DialogWidgetTest, TheCaretIsKnownWhileTheFieldHasTheFocus) {
+  Open(true, true, "");
+  const std::optional<CTextCaret> caret = m_dialog->GetCaret();
+  ASSERT_TRUE(caret.has_value());
+  // Client (200, 200): the field at (210, 210), 220 x 20, text 3 in.
+  EXPECT_EQ(caret->x, 213);
+  EXPECT_EQ(caret->y, 211);
+  EXPECT_EQ(caret->height, 18);
+  m_dialog->OnKey(kKeyTab, kLater);
+  EXPECT_FALSE(m_dialog->GetCaret().has_value());
+  Open(true, false, "message");
+  EXPECT_FALSE(m_dialog->GetCaret().has_value());
+}
+
 TEST_F(DialogWidgetTest, OneDialogAtATime) {
   Open(false, false);
   EXPECT_TRUE(m_dialog->Open({"", "again", false, false}, kOpened, [](int32_t, const std::string&) {}));

@@ -9,6 +9,7 @@
 // Full screen and minimised are states only: the drawable area stays the
 // client size.
 
+#include <array>
 #include <vector>
 
 #include "platform/window.h"
@@ -35,6 +36,11 @@ class CHeadlessWindow final : public IWindow {
   bool IsCursorShown() const override;
   void SetTextInput(bool on) override;
   bool IsTextInputOn() const override { return m_textInput; }
+  void SetTextInputArea(int32_t x, int32_t y, int32_t width, int32_t height) override {
+    m_textInputArea = {x, y, width, height};
+  }
+  // The last area given, x, y, width, height.
+  const std::array<int32_t, 4>& GetTextInputArea() const { return m_textInputArea; }
   int32_t GetScreenWidth() const override;
   int32_t GetScreenHeight() const override;
 
@@ -61,6 +67,7 @@ class CHeadlessWindow final : public IWindow {
   bool m_cursorShown = true;
   bool m_textInput = false;
   int32_t m_textInputStarts = 0;
+  std::array<int32_t, 4> m_textInputArea{};
   CWindowPlacement m_placement;
   std::string m_title;
   std::vector<uint32_t> m_frame;

@@ -140,6 +140,11 @@ void CSdlWindow::SetTextInput(bool on) {
   }
 }
 
+void CSdlWindow::SetTextInputArea(int32_t x, int32_t y, int32_t width, int32_t height) {
+  SDL_Rect area{x, y, width, height};
+  SDL_SetTextInputRect(&area);
+}
+
 bool CSdlWindow::IsTextInputOn() const { return SDL_IsTextInputActive() == SDL_TRUE; }
 
 int32_t CSdlWindow::GetScreenWidth() const {

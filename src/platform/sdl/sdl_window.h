@@ -38,6 +38,7 @@ class CSdlWindow final : public IWindow {
   bool IsCursorShown() const override;
   void SetTextInput(bool on) override;
   bool IsTextInputOn() const override;
+  void SetTextInputArea(int32_t x, int32_t y, int32_t width, int32_t height) override;
   int32_t GetScreenWidth() const override;
   int32_t GetScreenHeight() const override;
   void GetDrawableSize(int32_t& width, int32_t& height) const override;
