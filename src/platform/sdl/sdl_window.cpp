@@ -85,6 +85,9 @@ bool CSdlWindow::Create(const CWindowPlacement& placement, const std::string& ti
   }
   m_placement = fitted;
   SDL_AddEventWatch(&CSdlWindow::WatchEvents, this);
+  // SDL starts with text input on; the game's keys must not reach an input
+  // method until an entry asks for it.
+  SDL_StopTextInput();
   return false;
 }
 
@@ -174,6 +177,21 @@ void CSdlWindow::Restore() {
 void CSdlWindow::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 bool CSdlWindow::IsCursorShown() const { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+
+void CSdlWindow::SetTextInput(bool on) {
+  if (on) {
+    SDL_StartTextInput();
+  } else {
+    SDL_StopTextInput();
+  }
+}
+
+void CSdlWindow::SetTextInputArea(int32_t x, int32_t y, int32_t width, int32_t height) {
+  SDL_Rect area{x, y, width, height};
+  SDL_SetTextInputRect(&area);
+}
+
+bool CSdlWindow::IsTextInputOn() const { return SDL_IsTextInputActive() == SDL_TRUE; }
 
 int32_t CSdlWindow::GetScreenWidth() const {
   SDL_DisplayMode mode{};

@@ -42,6 +42,9 @@ class CSdlWindow final : public IWindow {
   void Restore() override;
   void ShowCursor(bool show) override;
   bool IsCursorShown() const override;
+  void SetTextInput(bool on) override;
+  bool IsTextInputOn() const override;
+  void SetTextInputArea(int32_t x, int32_t y, int32_t width, int32_t height) override;
   int32_t GetScreenWidth() const override;
   int32_t GetScreenHeight() const override;
   void GetDrawableSize(int32_t& width, int32_t& height) const override;
