@@ -40,7 +40,11 @@ void CVelmoraHttp::RegisterTags() {
     m_engine.RegisterTag(post ? "httppost" : "httpget",
                          [this, post](const CScriptBlock& block, bool) {
                            if (m_engine.IsDebugSkipping()) return;
-                           if (m_engine.GetWaitReason() != kWaitRestoring) {
+                           // Already waiting for a request (a tag from Lua or an
+                           // event): writing 8 again would make 8 the reason to
+                           // return to, and the script would wait for ever.
+                           const int32_t reason = m_engine.GetWaitReason();
+                           if (reason != kWaitRestoring && reason != kWaitHttp) {
                              m_engine.WriteWaitReason(kWaitHttp);
                              if (auto* touch = m_engine.GetServices().touch.get()) {
                                touch->SetHoldDetection(false);

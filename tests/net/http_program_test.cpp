@@ -235,6 +235,28 @@ TEST_P(HttpProgramTest, CancelResumesWithoutAResult) {
   EXPECT_EQ(vars.count("resumed"), 1u);
 }
 
+// A second request while one runs is ignored, and the script still goes on
+// once the first is answered.
+TEST_P(HttpProgramTest, ASecondRequestWhileOneRunsIsIgnored) {
+  CLoopbackServer server([](const std::string&) {
+    CLoopbackAnswer answer = CLoopbackServer::Answer(200, "first");
+    answer.delay_ms = 300;
+    return answer;
+  });
+  const auto vars =
+      Run("[lua]n = 0 function tick(e) n = n + 1 if n == 5 then "
+          "e:tag{'httpget', url='" + server.Url("/second") + "', varname_code='c2'} end end[/lua]"
+          "[lua]function setup(e) e:setEventHandler({onEnterFrame = 'tick'}) end[/lua]"
+          "[calllua function=setup]"
+          "[httpget url=" + Quoted(server.Url("/first")) + " varname_code=c varname_data=d]"
+          "[var name=after data=1]\n");
+  EXPECT_EQ(vars.at("d"), "first");
+  EXPECT_EQ(vars.count("c2"), 0u);
+  EXPECT_EQ(vars.at("after"), "1");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(FirstLine(server.Requests()[0]), "GET /first HTTP/1.1");
+}
+
 TEST_P(HttpProgramTest, DownloadGoesToAFileBelowTheGameFolder) {
   const std::string bytes("\x89PNG\0\x01\x02", 7);
   CLoopbackServer server([&](const std::string&) { return CLoopbackServer::Answer(200, bytes); });
