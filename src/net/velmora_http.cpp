@@ -147,7 +147,8 @@ void CVelmoraHttp::Deliver(const CHttpResult& result) {
   const std::unique_ptr<CScriptBlock> block = std::move(m_block);
   m_transfer.Cancel();
   if (!block) return;
-  std::string text = result.body;
+  // The body is a text: it ends at its first zero byte, as a C string does.
+  std::string text = result.body.substr(0, result.body.find('\0'));
   if (result.code < 0) {
     const char* message = result.code == kHttpCannotStart  ? kTextCannotStart
                           : result.code == kHttpCannotSend ? kTextCannotSend

@@ -174,19 +174,25 @@ TEST_P(HttpProgramTest, RedirectsAreFollowedForGetOnlyAndALoopIsStopped) {
   EXPECT_EQ(FirstLine(requests[2]), "POST /form HTTP/1.1");
 }
 
-TEST_P(HttpProgramTest, ChunkedAndCloseDelimitedBodies) {
+TEST_P(HttpProgramTest, ChunkedCloseDelimitedAndBinaryBodies) {
   CLoopbackServer server([](const std::string& request) {
     if (FirstLine(request).rfind("GET /chunked", 0) == 0) {
       return CLoopbackAnswer{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                              "4\r\nabcd\r\n0\r\n\r\n"};
     }
+    if (FirstLine(request).rfind("GET /zero", 0) == 0) {
+      return CLoopbackServer::Answer(200, std::string("text\0binary", 11));
+    }
     return CLoopbackAnswer{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil the end"};
   });
   const auto vars = Run("[httpget url=" + Quoted(server.Url("/chunked")) + " varname_code=c varname_data=d]"
-                        "[httpget url=" + Quoted(server.Url("/closed")) + " varname_code=c2 varname_data=d2]\n");
+                        "[httpget url=" + Quoted(server.Url("/closed")) + " varname_code=c2 varname_data=d2]"
+                        "[httpget url=" + Quoted(server.Url("/zero")) + " varname_code=c3 varname_data=d3]\n");
   EXPECT_EQ(vars.at("d"), "abcd");
   EXPECT_EQ(vars.at("c2"), "200");
   EXPECT_EQ(vars.at("d2"), "until the end");
+  // A body is a text up to its first zero byte.
+  EXPECT_EQ(vars.at("d3"), "text");
 }
 
 TEST_P(HttpProgramTest, FailuresGiveTheirCodesAndTexts) {
