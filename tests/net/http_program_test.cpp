@@ -13,6 +13,7 @@
 
 #include "loopback_server.h"
 #include "program_fixture.h"
+#include "storage/pack_writer.h"
 
 namespace velmora {
 namespace {
@@ -119,9 +120,14 @@ TEST_P(HttpProgramTest, PostWithTextFieldsSendsAnUrlencodedBody) {
 
 TEST_P(HttpProgramTest, PostWithAFileSendsTheWholeFormAsMultipart) {
   CLoopbackServer server([](const std::string&) { return CLoopbackServer::Answer(200, "OK"); });
-  fs::create_directories(m_root / "game" / "data");
+  // The file comes out of the game's pack, as scripts name their data.
   const std::string file_bytes("PNG\0\r\n--x", 10);
-  Write("data/shot.bin", file_bytes);
+  CPackWriter writer(8);
+  writer.Add("data\\shot.bin", std::vector<uint8_t>(file_bytes.begin(), file_bytes.end()));
+  std::vector<uint8_t> pack;
+  std::string error;
+  ASSERT_FALSE(writer.Build(pack, error)) << error;
+  Write("root.pfs", std::string(pack.begin(), pack.end()));
   const auto vars = Run("[httppost url=" + Quoted(server.Url("/up")) +
                         " varname_code=c varname_data=d key0=title value0=絵 key1=pic "
                         "file1=data\\\\shot.bin key2=gone file2=data\\\\none.bin]\n");
@@ -294,8 +300,8 @@ TEST_P(HttpProgramTest, AFailedDownloadLeavesTheOldFile) {
       << "main.iet, system.ini and news.txt only";
 }
 
-// A server that answers after 2 s: the frames go on meanwhile, so the
-// game's clock has moved on by seconds when the answer arrives.
+// A server that answers after 2 s: the frames go on meanwhile (a frame hook
+// counts them), each waiting at most a frame's length for the network.
 TEST_P(HttpProgramTest, ASlowServerNeverBlocksAFrame) {
   CLoopbackServer server([](const std::string&) {
     CLoopbackAnswer answer = CLoopbackServer::Answer(200, "slow");
@@ -303,14 +309,18 @@ TEST_P(HttpProgramTest, ASlowServerNeverBlocksAFrame) {
     return answer;
   });
   const auto start = std::chrono::steady_clock::now();
-  const auto vars = Run("[var name=t0 system=unixtime][httpget url=" + Quoted(server.Url("/")) +
-                        " varname_code=c varname_data=d][var name=t1 system=unixtime]\n",
-                        "--frames 100000 --screenshot 30:" + (m_root / "waiting.png").string());
+  const auto vars = Run(
+      "[lua]n = 0 function tick(e) n = n + 1 end "
+      "function setup(e) e:setEventHandler({onEnterFrame = 'tick'}) end "
+      "function record(e) e:tag{'var', name='frames', data=tostring(n)} end[/lua]"
+      "[calllua function=setup][httpget url=" + Quoted(server.Url("/")) +
+          " varname_code=c varname_data=d][calllua function=record]\n",
+      "--frames 100000");
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(vars.at("d"), "slow");
-  EXPECT_GE(std::stoll(vars.at("t1")) - std::stoll(vars.at("t0")), 1);
-  // Frame 30 came while the request was waiting.
-  EXPECT_TRUE(fs::exists(m_root / "waiting.png"));
+  // A blocking request would have held the loop in one frame; even a slow
+  // machine runs dozens in 2 s.
+  EXPECT_GE(std::stoi(vars.at("frames")), 20);
 }
 
 TEST_P(HttpProgramTest, AShortRunEndsWhileTheRequestWaits) {
