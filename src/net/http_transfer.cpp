@@ -81,8 +81,8 @@ struct CHttpTransfer::CState {
   std::unique_ptr<CURLM, CMultiDeleter> multi;
   std::unique_ptr<CURL, CEasyDeleter> easy;
   std::unique_ptr<curl_slist, CListDeleter> headers;
-  CHttpRequest request;
-  CHttpResult result;
+  COutgoingRequest request;
+  CHttpAnswer result;
   bool running = false;
   int32_t redirects = 0;
   std::chrono::steady_clock::time_point deadline;
@@ -358,7 +358,7 @@ CHttpTransfer::CHttpTransfer() : m_state(std::make_unique<CState>()) {
 
 CHttpTransfer::~CHttpTransfer() { Cancel(); }
 
-bool CHttpTransfer::Start(CHttpRequest request) {
+bool CHttpTransfer::Start(COutgoingRequest request) {
   Cancel();
   CState& state = *m_state;
   state.request = std::move(request);
@@ -405,7 +405,7 @@ bool CHttpTransfer::Poll(int32_t wait_ms) {
 
 bool CHttpTransfer::IsRunning() const { return m_state->running; }
 
-const CHttpResult& CHttpTransfer::GetResult() const { return m_state->result; }
+const CHttpAnswer& CHttpTransfer::GetResult() const { return m_state->result; }
 
 void CHttpTransfer::Cancel() {
   m_state->DropEasy();
@@ -413,7 +413,7 @@ void CHttpTransfer::Cancel() {
   m_state->running = false;
 }
 
-CHttpResult CHttpTransfer::Perform(CHttpRequest request) {
+CHttpAnswer CHttpTransfer::Perform(COutgoingRequest request) {
   CHttpTransfer transfer;
   if (transfer.Start(std::move(request))) {
     while (!transfer.Poll(100)) {

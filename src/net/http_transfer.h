@@ -41,7 +41,7 @@ inline constexpr int32_t kMaxRedirects = 10;
 inline constexpr size_t kMemoryBodyCap = size_t{64} << 20;
 inline constexpr const char* kHttpUserAgent = "CHttpSocket/1.0 (Windows) Velmora Framework";
 
-struct CHttpRequest {
+struct COutgoingRequest {
   bool post = false;
   // scheme://host[:port]/path?query; without a scheme http is meant.
   std::string url;
@@ -59,7 +59,7 @@ struct CHttpRequest {
   int64_t timeout_ms = 0;
 };
 
-struct CHttpResult {
+struct CHttpAnswer {
   // The status code, or kHttpCannotStart/Send/Receive.
   int32_t code = 0;
   int32_t point = kPointNone;
@@ -77,17 +77,17 @@ class CHttpTransfer {
 
   // Starts the request; false when it cannot even start (the result then
   // says why). A running request is dropped first.
-  bool Start(CHttpRequest request);
+  bool Start(COutgoingRequest request);
   // Advances the request, waiting at most `wait_ms` for the network; true
   // when it has finished (or none runs).
   bool Poll(int32_t wait_ms);
   bool IsRunning() const;
-  const CHttpResult& GetResult() const;
+  const CHttpAnswer& GetResult() const;
   // Drops the running request; a download's temporary file goes with it.
   void Cancel();
 
   // Runs a request to its end on the calling thread.
-  static CHttpResult Perform(CHttpRequest request);
+  static CHttpAnswer Perform(COutgoingRequest request);
 
  private:
   struct CState;

@@ -43,7 +43,7 @@ std::string COnlineSave::Transfer(std::string_view file, std::string_view server
 
   // One request within what is left of the whole exchange's time. An
   // answer's body, or the text that says why there is none.
-  auto exchange = [&](CHttpRequest request, CHttpResult& result) -> std::string {
+  auto exchange = [&](COutgoingRequest request, CHttpAnswer& result) -> std::string {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return text(kTextBrokenExchange);
@@ -57,9 +57,9 @@ std::string COnlineSave::Transfer(std::string_view file, std::string_view server
     return {};
   };
 
-  CHttpRequest info;
+  COutgoingRequest info;
   info.url = std::string(server) + "?mode=info" + query;
-  CHttpResult answer;
+  CHttpAnswer answer;
   if (std::string failure = exchange(std::move(info), answer); !failure.empty()) return failure;
   const CUnisonAnswer parsed = ParseUnisonInfo(answer.body);
   if (parsed.kind == EUnisonAnswer::kRefused) return parsed.message;
@@ -75,7 +75,7 @@ std::string COnlineSave::Transfer(std::string_view file, std::string_view server
   const int64_t local_time = path.empty() ? 0 : GetFileModificationTime(path, nullptr, kEncodingUtf8);
 
   if (local_time < parsed.server_time) {
-    CHttpRequest down;
+    COutgoingRequest down;
     down.url = std::string(server) + "?mode=down" + query;
     if (std::string failure = exchange(std::move(down), answer); !failure.empty()) return failure;
     // An error page is no save file: the local file stays.
@@ -110,7 +110,7 @@ std::string COnlineSave::Transfer(std::string_view file, std::string_view server
   form.AddText("filetime", std::to_string(local_time));
   form.AddFile("file", file_text, bytes, "Content-Type: application/octet-stream");
   const std::string boundary = form.ChooseBoundary(m_engine.GetUnixTime());
-  CHttpRequest up;
+  COutgoingRequest up;
   up.post = true;
   up.url = std::string(server);
   up.headers["Content-Type"] = "multipart/form-data; boundary=" + boundary;

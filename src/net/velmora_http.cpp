@@ -56,7 +56,7 @@ void CVelmoraHttp::RegisterTags() {
   }
 }
 
-bool CVelmoraHttp::BuildForm(const CScriptBlock& block, CHttpRequest& request) {
+bool CVelmoraHttp::BuildForm(const CScriptBlock& block, COutgoingRequest& request) {
   CHttpForm form;
   for (int32_t n = 0; block.Has(Indexed("key", n)); ++n) {
     const std::string key_name = Indexed("key", n);
@@ -106,7 +106,7 @@ bool CVelmoraHttp::BuildForm(const CScriptBlock& block, CHttpRequest& request) {
 void CVelmoraHttp::Start(const CScriptBlock& block, bool post) {
   if (m_block) return;
   m_block = std::make_unique<CScriptBlock>(block);
-  CHttpRequest request;
+  COutgoingRequest request;
   request.post = post;
   request.url = block.GetString("url");
   request.ca_file = m_options.ca_file;
@@ -143,7 +143,7 @@ void CVelmoraHttp::Cancel() {
   m_block.reset();
 }
 
-void CVelmoraHttp::Deliver(const CHttpResult& result) {
+void CVelmoraHttp::Deliver(const CHttpAnswer& result) {
   const std::unique_ptr<CScriptBlock> block = std::move(m_block);
   m_transfer.Cancel();
   if (!block) return;

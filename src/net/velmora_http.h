@@ -38,8 +38,8 @@ class CVelmoraHttp final : public IHttpService {
   void Cancel() override;
 
  private:
-  void Deliver(const CHttpResult& result);
-  bool BuildForm(const CScriptBlock& block, CHttpRequest& request);
+  void Deliver(const CHttpAnswer& result);
+  bool BuildForm(const CScriptBlock& block, COutgoingRequest& request);
 
   CVelmora& m_engine;
   CHttpOptions m_options;

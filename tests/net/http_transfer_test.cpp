@@ -24,13 +24,13 @@ CLoopbackServer::Responder Body(const std::string& body, int delay_ms = 0) {
 
 TEST(HttpTransferTest, ABodyInMemoryIsCappedButADownloadIsNot) {
   CLoopbackServer server(Body("0123456789A"));
-  CHttpRequest request;
+  COutgoingRequest request;
   request.url = server.Url("/");
   request.memory_cap = 11;
   EXPECT_EQ(CHttpTransfer::Perform(request).body, "0123456789A");
 
   request.memory_cap = 10;
-  const CHttpResult capped = CHttpTransfer::Perform(request);
+  const CHttpAnswer capped = CHttpTransfer::Perform(request);
   EXPECT_EQ(capped.code, kHttpCannotReceive);
   EXPECT_EQ(capped.point, kPointTooLarge);
   EXPECT_EQ(capped.body, "");
@@ -38,7 +38,7 @@ TEST(HttpTransferTest, ABodyInMemoryIsCappedButADownloadIsNot) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                        ("velmora-transfer-" + std::to_string(::getpid()));
   request.download_path = (folder / "new" / "file.bin").string();
-  const CHttpResult downloaded = CHttpTransfer::Perform(request);
+  const CHttpAnswer downloaded = CHttpTransfer::Perform(request);
   EXPECT_EQ(downloaded.code, 200);
   std::ostringstream text;
   text << std::ifstream(request.download_path, std::ios::binary).rdbuf();
@@ -48,11 +48,11 @@ TEST(HttpTransferTest, ABodyInMemoryIsCappedButADownloadIsNot) {
 
 TEST(HttpTransferTest, ATimeLimitEndsASilentServer) {
   CLoopbackServer server(Body("late", 1500));
-  CHttpRequest request;
+  COutgoingRequest request;
   request.url = server.Url("/");
   request.timeout_ms = 300;
   const auto start = std::chrono::steady_clock::now();
-  const CHttpResult result = CHttpTransfer::Perform(request);
+  const CHttpAnswer result = CHttpTransfer::Perform(request);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
   EXPECT_EQ(result.code, kHttpCannotReceive);
   EXPECT_EQ(result.point, kPointTimeout);
@@ -61,7 +61,7 @@ TEST(HttpTransferTest, ATimeLimitEndsASilentServer) {
 TEST(HttpTransferTest, PollNeverWaitsLongerThanAsked) {
   CLoopbackServer server(Body("late", 1000));
   CHttpTransfer transfer;
-  CHttpRequest request;
+  COutgoingRequest request;
   request.url = server.Url("/");
   ASSERT_TRUE(transfer.Start(request));
   int polls = 0;
