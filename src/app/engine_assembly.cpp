@@ -9,6 +9,7 @@
 #include "layers/layers_subsystem.h"
 #include "lua/lua_subsystem.h"
 #include "net/net_subsystem.h"
+#include "platform/environment.h"
 #include "save/save_subsystem.h"
 #include "sound/sound_subsystem.h"
 #include "text/message_layers.h"
@@ -60,7 +61,13 @@ std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
   subsystems.push_back(std::make_shared<CSoundSubsystem>(sources.audio, nullptr));
   CDebugServerOptions debug_server;
   debug_server.every_interface = ini.GetBool("ini.DebugServerAny");
-  subsystems.push_back(std::make_shared<CNetSubsystem>(debug_server));
+  CHttpOptions http;
+  // A headless run's frames take no time: a poll waits up to a frame's
+  // length, so that a request spans the frames it would on screen.
+  if (sources.headless) http.poll_wait_ms = 1000 / 60;
+  // The tests' loopback HTTPS server has a certificate of their own making.
+  http.ca_file = GetEnvironmentValue("VELMORA_TEST_CA_FILE");
+  subsystems.push_back(std::make_shared<CNetSubsystem>(debug_server, std::move(http)));
   subsystems.push_back(std::make_shared<CSaveSubsystem>(ini.GetBool("ini.NoSave")));
   return subsystems;
 }
