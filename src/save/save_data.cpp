@@ -6,6 +6,7 @@
 
 #include "engine/velmora.h"
 #include "save/engine_record.h"
+#include "save/save_tables_part.h"
 #include "services/lua_service.h"
 #include "services/saved_part.h"
 #include "storage/serializer.h"
@@ -38,6 +39,7 @@ CSaveData::CSaveData(CVelmora& engine, bool no_save)
                 engine.Log(level, "%s", engine.ToScriptText(utf8).c_str());
               }) {
   m_store.SetReadOnly(no_save);
+  m_tables = std::make_shared<CSaveTablesPart>(engine);
 }
 
 bool CSaveData::WriteFile(const std::string& name, EFileKind kind, CSerializer& serializer) {
@@ -63,11 +65,14 @@ void CSaveData::CallHook(int hook, const char* what, std::string_view file) {
 }
 
 void CSaveData::WriteSlotRecord(CSerializer& serializer, bool include_backlog) {
-  CEngineRecord(m_engine).Write(serializer, m_autosave_mode);
-  for (ISavedPart* part : PartsInOrder(m_engine.GetServices())) {
-    if (part->IsExplicitOnly() && !include_backlog) continue;
-    part->Serialize(serializer);
-  }
+  const std::vector<ISavedPart*> parts = PartsInOrder(m_engine.GetServices());
+  CEngineRecord(m_engine).Write(serializer, m_autosave_mode, [&](ESavedSection section) {
+    for (ISavedPart* part : parts) {
+      if (part->GetSection() != section) continue;
+      if (part->IsExplicitOnly() && !include_backlog) continue;
+      part->Serialize(serializer);
+    }
+  });
 }
 
 void CSaveData::Save(std::string_view slot, bool include_backlog, bool force_global) {

@@ -20,6 +20,7 @@
 
 namespace velmora {
 
+class CSaveTablesPart;
 class CSerializer;
 class CVelmora;
 
@@ -51,6 +52,8 @@ class CSaveData final : public ISaveService {
   bool ApplyBytes(const uint8_t* data, size_t size);
 
   CSaveFileStore& GetStore() { return m_store; }
+  // The save data's own part of a slot (video and pending block).
+  const std::shared_ptr<CSaveTablesPart>& GetTables() const { return m_tables; }
 
  private:
   enum EFileKind { kSlotFile, kGlobalFile, kSystemFile, kFileKinds };
@@ -65,6 +68,7 @@ class CSaveData final : public ISaveService {
 
   CVelmora& m_engine;
   CSaveFileStore m_store;
+  std::shared_ptr<CSaveTablesPart> m_tables;
   int32_t m_autosave_mode = 0;
   // The buffer size each file kind starts its next body with.
   std::array<int32_t, kFileKinds> m_size_hints{{4096, 4096, 4096}};

@@ -5,6 +5,7 @@
 #include "engine/engine_services.h"
 #include "engine/velmora.h"
 #include "save/save_data.h"
+#include "save/save_tables_part.h"
 
 namespace velmora {
 
@@ -13,6 +14,7 @@ void CSaveSubsystem::Attach(IEngineContext& engine, CEngineServices& services) {
   if (e == nullptr) return;
   auto store = std::make_shared<CSaveData>(*e, m_no_save);
   m_data = store;
+  services.saved_parts.push_back(store->GetTables());
   services.save = std::move(store);
   // The engine owns the service; the tags reach it through the engine, so
   // they never outlive it.

@@ -16,6 +16,7 @@ class CSoundSavedPart final : public ISavedPart {
   explicit CSoundSavedPart(std::shared_ptr<CSoundSubsystem> sound) : m_sound(std::move(sound)) {}
 
   int32_t GetReplayOrder() const override { return kReplayMedia; }
+  ESavedSection GetSection() const override { return ESavedSection::kOwn; }
   void Serialize(CSerializer& serializer) const override;
   void Deserialize(CSerializer& serializer) override;
   void Replay() override;

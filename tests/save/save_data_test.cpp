@@ -8,9 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "../layers/fake_layers.h"
 #include "../sound/sound_fixture.h"
 #include "engine_fixture.h"
+#include "layers/layers_subsystem.h"
 #include "save/save_subsystem.h"
+#include "save/save_tables_part.h"
 #include "sound/sound_subsystem.h"
 
 namespace velmora {
@@ -138,6 +141,55 @@ TEST_F(SaveDataTest, DamagedGlobalFileLoadsFromItsBackupAtStartUp) {
   EXPECT_EQ(Var("g.n"), "2");
   EXPECT_TRUE(Logged("saveg.dat.bak")) << testing::PrintToString(m_host->lines);
   EXPECT_TRUE(fs::exists(m_saves / "saveg.dat.damaged"));
+}
+
+// A pending block stored with a slot runs, in the next run, once the slot's
+// state stands again (the variables it reads are the slot's), and under the
+// restoring wait, so the wait it asks for is not started.
+TEST_F(SaveDataTest, PendingBlockRunsOnceTheSlotIsRestored) {
+  StartWithSaves("[var name=a data=1][@][var name=b data=2][@]\n");
+  RunFrames(2);
+  auto pending = std::make_shared<CScriptBlock>("var", "name", "p", 0);
+  pending->SetString("data", "$a + 1");
+  Data().GetTables()->SetPendingBlock(pending);
+  Data().Save("slot", false, false);
+  m_engine.reset();
+  StartIn("[var name=a data=7][@]\n");
+  RunFrames(2);
+  ASSERT_TRUE(Data().Load("slot", false));
+  EXPECT_EQ(Var("p"), "2");
+  EXPECT_EQ(m_engine->GetWaitReason(), kWaitClick);
+  ASSERT_NE(Data().GetTables()->GetPendingBlock(), nullptr);
+  EXPECT_EQ(Data().GetTables()->GetPendingBlock()->GetName(), "var");
+  // A slot stored without one leaves none.
+  Data().GetTables()->SetPendingBlock(nullptr);
+  Data().Save("plain", false, false);
+  Data().GetTables()->SetPendingBlock(pending);
+  ASSERT_TRUE(Data().Load("plain", false));
+  EXPECT_EQ(Data().GetTables()->GetPendingBlock(), nullptr);
+}
+
+// The top-level layers (message layers) standing in the picture come back
+// with a slot; one put in since, which the slot does not name, leaves it.
+TEST_F(SaveDataTest, TopLevelLayersNotInTheSlotLeaveThePicture) {
+  auto layers = std::make_shared<CLayersSubsystem>(std::make_shared<CFakeFactory>(),
+                                                   std::make_shared<CFakeImages>(), nullptr);
+  m_subsystems.push_back(layers);
+  StartWithSaves("[lyc id=bg width=4 height=4 color=ff0000][@]\n");
+  RunFrames(2);
+  CLayerTree& tree = *layers->GetTree();
+  const auto put_in_root = [&tree](const std::string& name) {
+    VelmoraLayerPtr layer = tree.MakeLayer(std::make_shared<CDisplayObject>(), false);
+    tree.SetTopLayer(name, layer, true);
+    tree.GetRoot()->SetChild(name, layer);
+  };
+  put_in_root("saved");
+  Data().Save("slot", false, false);
+  put_in_root("late");
+  ASSERT_TRUE(Data().Load("slot", false));
+  EXPECT_NE(tree.GetRoot()->FindChild("bg"), nullptr);
+  EXPECT_NE(tree.GetRoot()->FindChild("saved"), nullptr);
+  EXPECT_EQ(tree.GetRoot()->FindChild("late"), nullptr);
 }
 
 }  // namespace
