@@ -56,7 +56,7 @@ void CLayerSavedPart::Deserialize(CSerializer& serializer) {
   m_read = true;
 }
 
-void CLayerSavedPart::Replay() {
+void CLayerSavedPart::Replay(const CReplayOptions& options) {
   // A slot without the key leaves the layers as they are.
   if (!m_read) return;
   m_read = false;
@@ -72,7 +72,13 @@ void CLayerSavedPart::Replay() {
     if (!top.in_root || !was_saved(name)) continue;
     if (LayerPtr layer = m_tree->GetRoot()->FindChild(name)) kept.emplace_back(name, layer);
   }
-  m_tree->Reset();
+  if (options.show_at_once) {
+    m_tree->Reset();
+  } else {
+    // The picture on screen stays until a transition brings the restored
+    // one in: only the edit side starts afresh.
+    m_tree->ClearEditSide();
+  }
   for (auto& [name, layer] : kept) m_tree->GetRoot()->SetChild(name, std::move(layer));
   // Paths in order: a container's own path sorts before those below it.
   for (const auto& [path, tags] : m_pending) {
@@ -90,7 +96,7 @@ void CLayerSavedPart::Replay() {
   m_pending.clear();
   // The restored picture is what the slot showed, without waiting for a
   // flip.
-  m_tree->Commit();
+  if (options.show_at_once) m_tree->Commit();
 }
 
 }  // namespace velmora

@@ -30,7 +30,7 @@ class CLayerSavedPart final : public ISavedPart {
   ESavedSection GetSection() const override { return ESavedSection::kLayerHistory; }
   void Serialize(CSerializer& serializer) const override;
   void Deserialize(CSerializer& serializer) override;
-  void Replay() override;
+  void Replay(const CReplayOptions& options) override;
 
   // The top-level names a slot listed, for the next replay.
   void SetSavedTopNames(std::optional<std::vector<std::string>> names) {

@@ -17,6 +17,7 @@
 
 #include "save/save_file_store.h"
 #include "services/save_service.h"
+#include "services/saved_part.h"
 
 namespace velmora {
 
@@ -44,8 +45,9 @@ class CSaveData final : public ISaveService {
 
   // Reads a file of any kind and applies it; false when it could not be read
   // (missing, or damaged without a good backup). With `save_global_first`
-  // the global data is saved, forced, before.
-  bool Load(std::string_view file, bool save_global_first);
+  // the global data is saved, forced, before. Without `show_at_once` a
+  // restored picture stays on the edit pages, for a transition to bring in.
+  bool Load(std::string_view file, bool save_global_first, bool show_at_once = true);
 
   // Reads the bytes of a save file and applies them as Load does (no
   // backup, no hook); false when they are no usable save file.
@@ -58,10 +60,10 @@ class CSaveData final : public ISaveService {
  private:
   enum EFileKind { kSlotFile, kGlobalFile, kSystemFile, kFileKinds };
 
-  bool Apply(const SaveFileContents& contents);
+  bool Apply(const SaveFileContents& contents, const CReplayOptions& options = {});
   void WriteSlotRecord(CSerializer& serializer, bool include_backlog);
   // Restores the engine from a slot record (a file's or the snapshot's).
-  void RestoreSlot(CSerializer& serializer);
+  void RestoreSlot(CSerializer& serializer, const CReplayOptions& options);
   void RepairPositions();
   bool WriteFile(const std::string& name, EFileKind kind, CSerializer& serializer);
   void CallHook(int hook, const char* what, std::string_view file);

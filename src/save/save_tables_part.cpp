@@ -43,7 +43,7 @@ void CSaveTablesPart::Deserialize(CSerializer& s) {
   m_read = true;
 }
 
-void CSaveTablesPart::Replay() {
+void CSaveTablesPart::Replay(const CReplayOptions& /*options*/) {
   if (!m_read) return;
   m_read = false;
   m_pending = std::move(m_read_block);

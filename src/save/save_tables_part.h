@@ -23,7 +23,7 @@ class CSaveTablesPart final : public ISavedPart {
   ESavedSection GetSection() const override { return ESavedSection::kSaveTables; }
   void Serialize(CSerializer& serializer) const override;
   void Deserialize(CSerializer& serializer) override;
-  void Replay() override;
+  void Replay(const CReplayOptions& options) override;
 
   // The block a slot restores with; null for none.
   void SetPendingBlock(ScriptBlockPtr block) { m_pending = std::move(block); }

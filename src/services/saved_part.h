@@ -36,6 +36,13 @@ enum class ESavedSection : int32_t {
   kOwn,              // keys of a part's own, after the record's
 };
 
+// How a restore shows what it re-creates.
+struct CReplayOptions {
+  // The restored picture is shown at once; otherwise it stays on the edit
+  // pages for a transition to bring in over the picture on screen.
+  bool show_at_once = true;
+};
+
 class ISavedPart : public ISerializable {
  public:
   // Where the part stands in the restore.
@@ -46,7 +53,7 @@ class ISavedPart : public ISerializable {
   // automatic save at click waits leaves it out.
   virtual bool IsExplicitOnly() const { return false; }
   // Re-creates the saved state after every part was read.
-  virtual void Replay() {}
+  virtual void Replay(const CReplayOptions& options) {}
 };
 
 }  // namespace velmora

@@ -19,7 +19,7 @@ class CSoundSavedPart final : public ISavedPart {
   ESavedSection GetSection() const override { return ESavedSection::kOwn; }
   void Serialize(CSerializer& serializer) const override;
   void Deserialize(CSerializer& serializer) override;
-  void Replay() override;
+  void Replay(const CReplayOptions& options) override;
 
  private:
   std::shared_ptr<CSoundSubsystem> m_sound;

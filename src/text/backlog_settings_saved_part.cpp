@@ -60,7 +60,7 @@ void CBacklogSettingsSavedPart::Deserialize(CSerializer& s) {
   if (s.ReadTextMap(kKeyIcons, icons)) m_read.icons = std::move(icons);
 }
 
-void CBacklogSettingsSavedPart::Replay() {
+void CBacklogSettingsSavedPart::Replay(const CReplayOptions& /*options*/) {
   CRead read = std::move(m_read);
   m_read = CRead();
   if (read.layer) m_links->SetBacklogLayerName(std::move(*read.layer));

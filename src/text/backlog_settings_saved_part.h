@@ -31,7 +31,7 @@ class CBacklogSettingsSavedPart final : public ISavedPart {
   ESavedSection GetSection() const override { return ESavedSection::kBacklogSettings; }
   void Serialize(CSerializer& serializer) const override;
   void Deserialize(CSerializer& serializer) override;
-  void Replay() override;
+  void Replay(const CReplayOptions& options) override;
 
  private:
   // What a slot held; a key it lacks leaves the setting as it is.

@@ -160,7 +160,7 @@ void CMessageSavedPart::ReadGlyphs(CSerializer& s) {
   m_glyphs_read = true;
 }
 
-void CMessageSavedPart::Replay() {
+void CMessageSavedPart::Replay(const CReplayOptions& /*options*/) {
   if (m_glyphs_read) {
     m_glyphs_read = false;
     // The glyph shown now belongs to the picture being replaced.

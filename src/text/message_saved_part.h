@@ -34,7 +34,7 @@ class CMessageSavedPart final : public ISavedPart {
   ESavedSection GetSection() const override { return ESavedSection::kMessageLayers; }
   void Serialize(CSerializer& serializer) const override;
   void Deserialize(CSerializer& serializer) override;
-  void Replay() override;
+  void Replay(const CReplayOptions& options) override;
 
  private:
   void ReadGlyphs(CSerializer& serializer);

@@ -230,6 +230,31 @@ TEST_P(SaveProgramTest, SubsystemSettingsComeBackWithTheSlot) {
   ExpectGoldenIn("tests/save/golden", *ReadPng(m_root / "second.png"), "subsystem_settings");
 }
 
+// A load with a transition: the restored picture comes in through it over
+// the picture on screen, and stands whole once it has ended.
+TEST_P(SaveProgramTest, LoadWithATransitionBringsTheRestoredPictureIn) {
+  WriteSystemIni(64, 48, "");
+  Write("main.iet",
+        Script("[if estimate=\"$g.saved == 1\"][lyc id=bg width=64 height=48 color=00c000]"
+               "[flip][load file=セーブ1.dat type=1 time=1000][/if]\n"
+               "[lyc id=bg width=64 height=48 color=203040][lyc id=fg width=20 height=10 "
+               "color=ff0000][lyprop id=fg left=10 top=20][flip]\n"
+               "[var name=g.saved data=1][save file=セーブ1.dat][@]\n"));
+  RunWithSaves("--frames 5 --screenshot 4:" + (m_root / "saved.png").string(), "first.txt");
+  RunWithSaves("--frames 90 --screenshot 30:" + (m_root / "halfway.png").string() +
+                   " --screenshot 89:" + (m_root / "restored.png").string(),
+               "second.txt");
+  ExpectGoldenIn("tests/save/golden", *ReadPng(m_root / "halfway.png"), "load_transition_halfway");
+  EXPECT_EQ(ReadAll(m_root / "saved.png"), ReadAll(m_root / "restored.png"));
+  // A transition that cannot start (its rule image is missing) shows the
+  // restored picture at once instead of leaving it unseen.
+  Write("main.iet", Script("[if estimate=\"$g.saved == 1\"][lyc id=bg width=64 height=48 "
+                           "color=00c000][flip][load file=セーブ1.dat type=2 rule=none.png "
+                           "time=1000][/if]\n"));
+  RunWithSaves("--frames 5 --screenshot 4:" + (m_root / "no_rule.png").string(), "third.txt");
+  EXPECT_EQ(ReadAll(m_root / "saved.png"), ReadAll(m_root / "no_rule.png"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Charsets, SaveProgramTest, ::testing::Bool(), CharsetName);
 
 }  // namespace

@@ -59,7 +59,7 @@ void CAnimationSavedPart::Deserialize(CSerializer& s) {
   s.ReadTextMap(kKeyLoops, m_loops);
 }
 
-void CAnimationSavedPart::Replay() {
+void CAnimationSavedPart::Replay(const CReplayOptions& /*options*/) {
   const uint32_t now = m_engine.GetNow();
   for (const auto& [path, text] : m_elapsed) {
     const std::optional<int32_t> elapsed = ParseInt(text);

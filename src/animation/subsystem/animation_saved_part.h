@@ -27,7 +27,7 @@ class CAnimationSavedPart final : public ISavedPart {
   ESavedSection GetSection() const override { return ESavedSection::kAnimation; }
   void Serialize(CSerializer& serializer) const override;
   void Deserialize(CSerializer& serializer) override;
-  void Replay() override;
+  void Replay(const CReplayOptions& options) override;
 
  private:
   IEngineContext& m_engine;
