@@ -255,6 +255,24 @@ TEST_P(SaveProgramTest, LoadWithATransitionBringsTheRestoredPictureIn) {
   EXPECT_EQ(ReadAll(m_root / "saved.png"), ReadAll(m_root / "no_rule.png"));
 }
 
+// An endless tween goes on from where it stood when the slot was saved,
+// not from its start.
+TEST_P(SaveProgramTest, EndlessTweenGoesOnFromWhereItStood) {
+  WriteSystemIni(64, 48, "");
+  Write("main.iet",
+        Script("[if estimate=\"$g.saved == 1\"][load file=動き][/if]\n"
+               "[lyc id=box width=4 height=4 color=ffffff]"
+               "[lytween id=box param=left from=0 to=40 time=2000 loop=-1][flip][wait time=1000]\n"
+               "[var name=g.saved data=1][save file=動き][wait time=100]"
+               "[var name=pos system=get_layer_info id=box][@]\n"));
+  auto first = RunWithSaves("--frames 90", "first.txt");
+  auto second = RunWithSaves("--frames 20", "second.txt");
+  const int saved = std::stoi(first["pos.left"]);
+  ASSERT_GE(saved, 18);
+  ASSERT_LE(saved, 26);
+  EXPECT_NEAR(std::stoi(second["pos.left"]), saved, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Charsets, SaveProgramTest, ::testing::Bool(), CharsetName);
 
 }  // namespace

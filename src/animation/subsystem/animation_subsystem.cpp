@@ -30,7 +30,7 @@ void CAnimationSubsystem::Attach(IEngineContext& engine, CEngineServices& servic
   m_anime_tag = std::make_unique<CAnimeTag>(engine, tree, *m_layers->GetTags());
   m_anime_tag->Register();
   services.saved_parts.push_back(
-      std::make_shared<CAnimationSavedPart>(engine, m_layers->GetTree()));
+      std::make_shared<CAnimationSavedPart>(engine, m_layers->GetTree(), shared_from_this()));
 }
 
 void CAnimationSubsystem::AdvanceTweens(uint32_t now) {
