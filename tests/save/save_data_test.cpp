@@ -9,12 +9,17 @@
 #include <string>
 
 #include "../layers/fake_layers.h"
+#include "../text/text_fixture.h"
 #include "../sound/sound_fixture.h"
 #include "engine_fixture.h"
+#include "animation/subsystem/animation_subsystem.h"
 #include "layers/layers_subsystem.h"
 #include "save/save_subsystem.h"
 #include "save/save_tables_part.h"
 #include "sound/sound_subsystem.h"
+#include "text/text_links.h"
+#include "text/text_subsystem.h"
+#include "text/text_tags.h"
 
 namespace velmora {
 namespace {
@@ -190,6 +195,31 @@ TEST_F(SaveDataTest, TopLevelLayersNotInTheSlotLeaveThePicture) {
   EXPECT_NE(tree.GetRoot()->FindChild("bg"), nullptr);
   EXPECT_NE(tree.GetRoot()->FindChild("saved"), nullptr);
   EXPECT_EQ(tree.GetRoot()->FindChild("late"), nullptr);
+}
+
+// Every backlog setting comes back with a slot, into a run that has set
+// none of them.
+TEST_F(SaveDataTest, BacklogSettingsComeBackWithTheSlot) {
+  auto text = std::make_shared<CTextSubsystem>(nullptr, [] { return MakeBoxRenderer(); });
+  m_subsystems.push_back(std::make_shared<CAnimationSubsystem>());
+  m_subsystems.push_back(text);
+  StartWithSaves("[chgmsg id=m][backlog allow=1 includefont=1 messagelayer=bl hide=a,b "
+                 "layer=icon][backloglayer write=0][chgmsg id=m][@]\n");
+  RunFrames(2);
+  Data().Save("slot", true, false);
+  m_engine.reset();
+  StartIn("[chgmsg id=m][@]\n");
+  RunFrames(2);
+  ASSERT_TRUE(Data().Load("slot", false));
+  CTextLinks& links = *text->GetLinks();
+  EXPECT_EQ(links.GetBacklogLayerName(), "bl");
+  EXPECT_TRUE(links.GetIncludeFont());
+  EXPECT_TRUE(m_engine->IsBacklogAllowed());
+  EXPECT_EQ(links.GetHideList(), (std::vector<std::string>{"a", "b"}));
+  ASSERT_EQ(links.GetIconInfos().count("m"), 1u);
+  EXPECT_TRUE(links.GetIconInfos()["m"].on);
+  EXPECT_EQ(links.GetIconInfos()["m"].layer, "icon");
+  EXPECT_FALSE(text->GetTags()->GetBacklogWrite());
 }
 
 }  // namespace
