@@ -1,7 +1,7 @@
 // Saving and loading a slot of a typical scene: 20 picture layers with their
-// properties and 500 game variables (the backlog is not part of this scene:
-// it needs the text and font subsystems). Save: the record, the keyed body,
-// zlib at level 9, the durable write. Load: reading, restoring, replaying
+// properties, a message layer whose backlog holds 101 pages (two lines of 40
+// Japanese characters each), and 500 game variables. Save: the record, the
+// keyed body, zlib at level 9, the durable write. Load: reading, restoring, replaying
 // the layers and drawing the restored frame; the cold case builds and boots
 // a new engine first (not timed), as the first load after start-up.
 #include <benchmark/benchmark.h>
@@ -9,17 +9,23 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "../tests/text/test_font.h"
 #include "animation/subsystem/animation_subsystem.h"
 #include "engine/velmora.h"
+#include "fonts/fonts_subsystem.h"
 #include "graphics/display_subsystem.h"
 #include "graphics/stage.h"
+#include "layers/layers_subsystem.h"
 #include "save/save_data.h"
 #include "save/save_subsystem.h"
+#include "services/backlog_service.h"
 #include "storage/file_factory.h"
 #include "storage/pack_archive.h"
 #include "storage/system_path.h"
+#include "text/text_subsystem.h"
 
 namespace {
 
@@ -40,6 +46,13 @@ std::string SceneScript() {
     script += "[lyprop id=" + id + " left=" + std::to_string(i * 30) + " top=" +
               std::to_string(i * 20) + " alpha=0.8 xscale=1.1 rotate=3]\n";
   }
+  script += "[fontdefault face=vtest size=16 rubysize=0 width=700 height=100 left=50 top=480]"
+            "[chgmsg id=msg layered=1]\n";
+  // 105 pages read: the backlog keeps the newest 101.
+  std::string line;
+  for (int i = 0; i < 4; ++i) line += "あいうえおかきくけこ";
+  for (int page = 0; page < 105; ++page) script += line + "[rt]" + line + "[rp]\n";
+  script += line + "\n";
   for (int i = 0; i < 500; ++i) {
     script += "[var name=v" + std::to_string(i) + " data=\"value number " + std::to_string(i) +
               "\"]\n";
@@ -61,12 +74,22 @@ struct CBenchEngine {
     stage.height = 600;
     display = std::make_shared<CDisplaySubsystem>(nullptr, stage, 0, "");
     engine->Attach(display);
-    engine->Attach(std::make_shared<CAnimationSubsystem>());
+    auto fonts = std::make_shared<CFontsSubsystem>();
+    engine->Attach(fonts);
+    auto shown = display;
+    engine->Attach(std::make_shared<CAnimationSubsystem>(
+        CAnimationSubsystem::LayersProvider([shown] { return shown->GetLayers(); })));
+    engine->Attach(std::make_shared<CTextSubsystem>(
+        [shown]() -> std::shared_ptr<CLayerTree> {
+          return shown->GetLayers() ? shown->GetLayers()->GetTree() : nullptr;
+        },
+        [fonts] { return fonts->CreateRenderer(); }));
     auto save_side = std::make_shared<CSaveSubsystem>();
     engine->Attach(save_side);
     engine->Boot(false);
     save = save_side->GetSaveData();
-    for (int i = 0; i < 3; ++i) Frame();
+    // Until the scene stands at its click wait.
+    for (int i = 0; i < 3 || (engine->GetWaitReason() != kWaitClick && i < 2000); ++i) Frame();
   }
   void Frame() {
     engine->Update(now);
@@ -83,6 +106,9 @@ void Prepare() {
   std::filesystem::remove_all(Folder());
   std::filesystem::create_directories(Folder() / "save");
   std::ofstream(Folder() / "main.iet", std::ios::binary) << SceneScript();
+  const std::vector<uint8_t> font = TestFont(true);
+  std::ofstream(Folder() / "vtest_16.rft", std::ios::binary)
+      .write(reinterpret_cast<const char*>(font.data()), static_cast<std::streamsize>(font.size()));
   SetGameDataFolder(Folder().string());
   SetRootPackPath("");
   ClearPackCache();
@@ -91,7 +117,9 @@ void Prepare() {
 void BM_SaveSlot(benchmark::State& state) {
   Prepare();
   CBenchEngine bench;
+  std::optional<int32_t> pages = bench.engine->GetServices().backlog->GetPageCount();
   for (auto _ : state) bench.save->Save("bench.dat", true, false);
+  state.counters["pages"] = pages ? *pages : -1;
   state.counters["bytes"] =
       static_cast<double>(std::filesystem::file_size(Folder() / "save" / "bench.dat"));
 }

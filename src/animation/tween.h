@@ -5,8 +5,20 @@
 // registry (tween_registry.h).
 
 #include <cstdint>
+#include <optional>
 
 namespace velmora {
+
+// Where a running tween stands, relative to a clock time: a save keeps it
+// so that a restored tween goes on from there.
+struct CTweenProgress {
+  // Start of the current run minus the clock time (negative once started).
+  int32_t start_offset = 0;
+  int32_t loops = 0;
+  int32_t yoyos = 0;
+  // Running from the end value back to the start value.
+  bool reversed = false;
+};
 
 class ITween {
  public:
@@ -22,6 +34,11 @@ class ITween {
   // and runs its completion action.
   virtual void Finish() = 0;
   virtual bool IsFinished() const = 0;
+  // Where it stands at `now`; none before its first Advance, or for a kind
+  // that cannot say.
+  virtual std::optional<CTweenProgress> GetProgress(uint32_t now) const { return std::nullopt; }
+  // Puts a tween that has not run yet at a saved point.
+  virtual void SetProgress(uint32_t now, const CTweenProgress& progress) {}
 };
 
 }  // namespace velmora

@@ -124,6 +124,31 @@ void TTween<T>::Finish() {
   Complete(GetFinalValue());
 }
 
+template <typename T>
+std::optional<CTweenProgress> TTween<T>::GetProgress(uint32_t now) const {
+  if (!m_started || m_finished) return std::nullopt;
+  CTweenProgress progress;
+  progress.start_offset = static_cast<int32_t>(m_start_time - now);
+  progress.loops = m_loops;
+  progress.yoyos = m_yoyos;
+  progress.reversed = m_reversed;
+  return progress;
+}
+
+template <typename T>
+void TTween<T>::SetProgress(uint32_t now, const CTweenProgress& progress) {
+  if (m_finished) return;
+  if (progress.reversed != m_reversed) {
+    std::swap(m_from, m_to);
+    m_reversed = progress.reversed;
+  }
+  m_loops = progress.loops;
+  m_yoyos = progress.yoyos;
+  m_started = true;
+  m_start_time = now + static_cast<uint32_t>(progress.start_offset);
+  m_end_time = m_start_time + m_duration;
+}
+
 template class TTween<int>;
 template class TTween<float>;
 

@@ -26,6 +26,8 @@ class TTween final : public ITween {
   void Stop() override;
   void Finish() override;
   bool IsFinished() const override { return m_finished; }
+  std::optional<CTweenProgress> GetProgress(uint32_t now) const override;
+  void SetProgress(uint32_t now, const CTweenProgress& progress) override;
 
   // Curve number 0-30; `param1` (overshoot or amplitude) and `param2`
   // (period), 0 = the curve's default.

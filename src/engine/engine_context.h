@@ -134,6 +134,7 @@ class IEngineContext {
   virtual const CScriptBlock* GetNextBlock() = 0;
   // Whether the player may open the backlog (the backlog tag's "allow").
   virtual void SetBacklogAllowed(bool allowed) = 0;
+  virtual bool IsBacklogAllowed() const = 0;
 };
 
 class IEngineSubsystem {

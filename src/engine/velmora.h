@@ -121,6 +121,7 @@ class CVelmora final : public IEngineContext {
   const std::string& GetCurrentFile() const override { return m_caret.file; }
   const CScriptBlock* GetNextBlock() override;
   void SetBacklogAllowed(bool allowed) override { m_modes.backlog_allowed = allowed; }
+  bool IsBacklogAllowed() const override { return m_modes.backlog_allowed; }
   int32_t GetPosition() const { return m_caret.index; }
   void SetPosition(int32_t position) { m_caret.index = position; }
   // The current position record and the saved ones, bottom first.

@@ -27,6 +27,7 @@ class CDisplayStageService final : public CLayerStageService {
 
   void UpdateDisplayTree() override { m_stage->UpdatePass(); }
   void FinishTransition() override { m_transitions->EndEarly(); }
+  bool IsTransitionRunning() override { return m_stage->GetTransition().IsRunning(); }
   std::optional<CScreenState> GetScreenState() override {
     CScreenState state;
     state.width = m_stage->GetGameWidth();

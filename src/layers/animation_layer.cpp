@@ -1,6 +1,7 @@
 #include "layers/animation_layer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace velmora {
@@ -74,6 +75,25 @@ void CAnimationLayer::SetFrame(int32_t time, DisplayObjectPtr frame) {
 bool CAnimationLayer::HasNextFrame() const {
   auto it = m_frames.upper_bound(m_current_key);
   return it != m_frames.end() && it->second != nullptr;
+}
+
+int32_t CAnimationLayer::GetElapsed(uint32_t now) const {
+  if (!m_started) return -1;
+  return static_cast<int32_t>(std::min<uint32_t>(now - m_start_time, INT32_MAX));
+}
+
+void CAnimationLayer::SetProgress(uint32_t now, int32_t elapsed, int32_t loops) {
+  m_loops = loops;
+  m_current_key = 0;
+  AddDirty(kDirtyPixels);
+  if (elapsed < 0) {
+    m_started = false;
+    m_start_time = 0;
+    return;
+  }
+  m_started = true;
+  m_start_time = now - static_cast<uint32_t>(elapsed);
+  Advance();
 }
 
 void CAnimationLayer::Advance() {

@@ -40,6 +40,12 @@ class CAnimationLayer : public CDisplayObject {
   int32_t GetLoops() const { return m_loops; }
   const FrameMap& GetFrames() const { return m_frames; }
   int32_t GetCurrentKey() const { return m_current_key; }
+  // Milliseconds into the current cycle at `now`; -1 before the first
+  // frame was shown (the timeline then starts when it is).
+  int32_t GetElapsed(uint32_t now) const;
+  // Puts the timeline `elapsed` ms into a cycle at `now`, with `loops`
+  // cycles left: a restored animation goes on where it was saved.
+  void SetProgress(uint32_t now, int32_t elapsed, int32_t loops);
   // The frame being shown; nullptr without frames.
   DisplayObjectPtr GetCurrentFrame() const;
   // Moves the timeline to the current time.

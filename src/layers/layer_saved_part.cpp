@@ -1,5 +1,6 @@
 #include "layers/layer_saved_part.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@ namespace velmora {
 namespace {
 
 constexpr uint32_t kKeyHistory = 24;
+constexpr uint32_t kKeyTopNames = 64;
 // A serialized block holds at least its line and its name's length.
 constexpr uint32_t kMinimumBlockBytes = 8;
 
@@ -33,6 +35,7 @@ void CLayerSavedPart::Serialize(CSerializer& serializer) const {
 void CLayerSavedPart::Deserialize(CSerializer& serializer) {
   m_read = false;
   m_pending.clear();
+  m_top_names.reset();
   uint32_t paths = 0;
   if (!serializer.ReadCount(kKeyHistory, paths, 8)) return;
   CLayerHistory::Map read;
@@ -53,18 +56,29 @@ void CLayerSavedPart::Deserialize(CSerializer& serializer) {
   m_read = true;
 }
 
-void CLayerSavedPart::Replay() {
+void CLayerSavedPart::Replay(const CReplayOptions& options) {
   // A slot without the key leaves the layers as they are.
   if (!m_read) return;
   m_read = false;
   // A fresh tree, except for the message layers standing in it: they are
   // the text's, restored before the layers, and stay where they are.
   std::vector<std::pair<std::string, LayerPtr>> kept;
+  const std::optional<std::vector<std::string>> listed = std::move(m_top_names);
+  m_top_names.reset();
+  const auto was_saved = [&listed](const std::string& name) {
+    return !listed || std::find(listed->begin(), listed->end(), name) != listed->end();
+  };
   for (const auto& [name, top] : m_tree->GetTopLayers()) {
-    if (!top.in_root) continue;
+    if (!top.in_root || !was_saved(name)) continue;
     if (LayerPtr layer = m_tree->GetRoot()->FindChild(name)) kept.emplace_back(name, layer);
   }
-  m_tree->Reset();
+  if (options.show_at_once) {
+    m_tree->Reset();
+  } else {
+    // The picture on screen stays until a transition brings the restored
+    // one in: only the edit side starts afresh.
+    m_tree->ClearEditSide();
+  }
   for (auto& [name, layer] : kept) m_tree->GetRoot()->SetChild(name, std::move(layer));
   // Paths in order: a container's own path sorts before those below it.
   for (const auto& [path, tags] : m_pending) {
@@ -82,7 +96,24 @@ void CLayerSavedPart::Replay() {
   m_pending.clear();
   // The restored picture is what the slot showed, without waiting for a
   // flip.
-  m_tree->Commit();
+  if (options.show_at_once) m_tree->Commit();
+}
+
+}  // namespace velmora
+
+namespace velmora {
+
+void CLayerNamesSavedPart::Serialize(CSerializer& serializer) const {
+  std::vector<std::string> names;
+  for (const auto& entry : m_tree->GetTopLayers()) names.push_back(entry.first);
+  serializer.WriteStrings(kKeyTopNames, names);
+}
+
+void CLayerNamesSavedPart::Deserialize(CSerializer& serializer) {
+  // Read after the history (the parts are read in replay order, the
+  // history's part first), which forgets an earlier slot's names.
+  std::vector<std::string> names;
+  if (serializer.ReadStrings(kKeyTopNames, names)) m_layers->SetSavedTopNames(std::move(names));
 }
 
 }  // namespace velmora

@@ -1,5 +1,8 @@
 #include "layers/layer_tree.h"
 
+#include <string>
+#include <vector>
+
 namespace velmora {
 
 CLayerTree::CLayerTree(std::shared_ptr<ILayerFactory> factory,
@@ -11,6 +14,13 @@ CLayerTree::CLayerTree(std::shared_ptr<ILayerFactory> factory,
 
 void CLayerTree::Reset() {
   m_root = MakeContainer();
+  m_history.Clear();
+}
+
+void CLayerTree::ClearEditSide() {
+  std::vector<std::string> names;
+  for (const auto& entry : m_root->GetEditChildren()) names.push_back(entry.first);
+  for (const std::string& name : names) m_root->SetChild(name, nullptr);
   m_history.Clear();
 }
 

@@ -42,6 +42,9 @@ class CLayerTree {
   // A fresh root and an empty history. The top-level layers stay: their
   // owners (message layers) manage them.
   void Reset();
+  // The same for the edit side only: the root keeps its displayed children
+  // (the picture on screen) until the next commit.
+  void ClearEditSide();
   // The layer at a path: "!" (when no child has that name) is the root,
   // other paths are looked up below the root's edit side.
   LayerPtr Find(std::string_view path) const;

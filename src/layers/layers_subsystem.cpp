@@ -34,7 +34,9 @@ void CLayersSubsystem::Attach(IEngineContext& engine, CEngineServices& services)
     sample.down_edge = input.isDownEdge(kKeyLeftButton);
     return sample;
   });
-  services.saved_parts.push_back(std::make_shared<CLayerSavedPart>(engine, m_tree));
+  auto layers_part = std::make_shared<CLayerSavedPart>(engine, m_tree);
+  services.saved_parts.push_back(layers_part);
+  services.saved_parts.push_back(std::make_shared<CLayerNamesSavedPart>(m_tree, layers_part));
   if (!services.stage) services.stage = std::make_shared<CLayerStageService>(m_tree);
 }
 

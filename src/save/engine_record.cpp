@@ -105,7 +105,8 @@ bool ReadFlag(CSerializer& s, uint32_t key, bool& value) {
 
 }  // namespace
 
-void CEngineRecord::Write(CSerializer& s, int32_t autosave_mode) const {
+void CEngineRecord::Write(CSerializer& s, int32_t autosave_mode,
+                          const PartWriter& write_parts) const {
   CVelmora& e = m_engine;
   CVelmora::CModes& modes = e.GetModes();
   s.WriteByte(1, modes.auto_allowed ? 1 : 0);
@@ -140,9 +141,11 @@ void CEngineRecord::Write(CSerializer& s, int32_t autosave_mode) const {
   s.WriteByte(68, modes.skip_unread ? 1 : 0);
   s.WriteString(81, modes.avoid_picture);
   s.WriteInt32(82, modes.avoid_window_button);
+  write_parts(ESavedSection::kMessageLayers);
   s.WriteByte(15, modes.hide_allowed ? 1 : 0);
   WriteNameSet(s, 16, modes.hide_layers);
-  s.WriteByte(17, modes.backlog_allowed ? 1 : 0);
+  // With the backlog allowed flag (17) among them.
+  write_parts(ESavedSection::kBacklogSettings);
   s.WriteInt32(79, modes.screen_direction);
   CVelmora::CEventSlots& events = e.GetEventSlots();
   WriteBlockMap(s, 56, events.push_once);
@@ -160,8 +163,14 @@ void CEngineRecord::Write(CSerializer& s, int32_t autosave_mode) const {
   for (int hook = 0; hook < CVelmora::kHookCount; ++hook) {
     s.WriteString(kHookKeys[hook], e.GetHookName(static_cast<CVelmora::EHook>(hook)));
   }
+  write_parts(ESavedSection::kLayerHistory);
+  write_parts(ESavedSection::kAnimation);
+  write_parts(ESavedSection::kSaveTables);
   s.WriteObject(65, e.GetKeyConfig());
   s.WriteObject(30, e.GetVariables());
+  write_parts(ESavedSection::kLayerNames);
+  write_parts(ESavedSection::kBacklog);
+  write_parts(ESavedSection::kOwn);
 }
 
 void CEngineRecord::Read(CSerializer& s, int32_t& autosave_mode) {
@@ -207,7 +216,6 @@ void CEngineRecord::Read(CSerializer& s, int32_t& autosave_mode) {
   s.ReadInt32(82, modes.avoid_window_button);
   ReadFlag(s, 15, modes.hide_allowed);
   ReadNameSet(s, 16, modes.hide_layers);
-  ReadFlag(s, 17, modes.backlog_allowed);
   s.ReadInt32(79, modes.screen_direction);
   CVelmora::CEventSlots& events = e.GetEventSlots();
   ReadBlockMap(s, 56, events.push_once);

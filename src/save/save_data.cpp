@@ -6,6 +6,7 @@
 
 #include "engine/velmora.h"
 #include "save/engine_record.h"
+#include "save/save_tables_part.h"
 #include "services/lua_service.h"
 #include "services/saved_part.h"
 #include "storage/serializer.h"
@@ -38,6 +39,7 @@ CSaveData::CSaveData(CVelmora& engine, bool no_save)
                 engine.Log(level, "%s", engine.ToScriptText(utf8).c_str());
               }) {
   m_store.SetReadOnly(no_save);
+  m_tables = std::make_shared<CSaveTablesPart>(engine);
 }
 
 bool CSaveData::WriteFile(const std::string& name, EFileKind kind, CSerializer& serializer) {
@@ -63,11 +65,14 @@ void CSaveData::CallHook(int hook, const char* what, std::string_view file) {
 }
 
 void CSaveData::WriteSlotRecord(CSerializer& serializer, bool include_backlog) {
-  CEngineRecord(m_engine).Write(serializer, m_autosave_mode);
-  for (ISavedPart* part : PartsInOrder(m_engine.GetServices())) {
-    if (part->IsExplicitOnly() && !include_backlog) continue;
-    part->Serialize(serializer);
-  }
+  const std::vector<ISavedPart*> parts = PartsInOrder(m_engine.GetServices());
+  CEngineRecord(m_engine).Write(serializer, m_autosave_mode, [&](ESavedSection section) {
+    for (ISavedPart* part : parts) {
+      if (part->GetSection() != section) continue;
+      if (part->IsExplicitOnly() && !include_backlog) continue;
+      part->Serialize(serializer);
+    }
+  });
 }
 
 void CSaveData::Save(std::string_view slot, bool include_backlog, bool force_global) {
@@ -117,14 +122,16 @@ bool IsUsable(const SaveFileContents& contents) {
 
 }  // namespace
 
-bool CSaveData::Load(std::string_view file, bool save_global_first) {
+bool CSaveData::Load(std::string_view file, bool save_global_first, bool show_at_once) {
   if (save_global_first) Save({}, false, true);
   SaveFileContents contents;
   const CSaveFileStore::EResult result = m_store.Read(std::string(file), contents, IsUsable);
   if (result == CSaveFileStore::EResult::kMissing || result == CSaveFileStore::EResult::kDamaged) {
     return false;
   }
-  if (!Apply(contents)) return false;
+  CReplayOptions options;
+  options.show_at_once = show_at_once;
+  if (!Apply(contents, options)) return false;
   CallHook(CVelmora::kHookLoad, "onLoad", file);
   return true;
 }
@@ -136,7 +143,7 @@ bool CSaveData::ApplyBytes(const uint8_t* data, size_t size) {
   return Apply(contents);
 }
 
-bool CSaveData::Apply(const SaveFileContents& contents) {
+bool CSaveData::Apply(const SaveFileContents& contents, const CReplayOptions& options) {
   CSerializer serializer;
   if (serializer.Attach(contents.body)) return false;
   CVelmoraVariables& variables = m_engine.GetVariables();
@@ -157,7 +164,7 @@ bool CSaveData::Apply(const SaveFileContents& contents) {
       break;
     }
     default:
-      RestoreSlot(serializer);
+      RestoreSlot(serializer, options);
       break;
   }
   return true;
@@ -185,7 +192,7 @@ void CSaveData::RepairPositions() {
   repair(m_engine.GetCaret());
 }
 
-void CSaveData::RestoreSlot(CSerializer& serializer) {
+void CSaveData::RestoreSlot(CSerializer& serializer, const CReplayOptions& options) {
   // The variable store clears the temporary variables itself before it
   // restores the game variables and its frames.
   CEngineRecord(m_engine).Read(serializer, m_autosave_mode);
@@ -195,7 +202,7 @@ void CSaveData::RestoreSlot(CSerializer& serializer) {
   // Under the restoring wait the replayed tags cannot start waits of their
   // own; leaving it returns to the reason the position was saved with.
   m_engine.SetWaitReason(kWaitRestoring);
-  for (ISavedPart* part : parts) part->Replay();
+  for (ISavedPart* part : parts) part->Replay(options);
   m_engine.RestoreWaitReason();
   m_engine.SwitchAutoMode(false, true);
   m_engine.SwitchCommandSkip(false, true);
@@ -211,7 +218,7 @@ void CSaveData::SnapshotAndRestore() {
   if (!body) return;
   CSerializer reader;
   if (reader.Attach(body)) return;
-  RestoreSlot(reader);
+  RestoreSlot(reader, CReplayOptions());
 }
 
 }  // namespace velmora

@@ -17,9 +17,11 @@
 
 #include "save/save_file_store.h"
 #include "services/save_service.h"
+#include "services/saved_part.h"
 
 namespace velmora {
 
+class CSaveTablesPart;
 class CSerializer;
 class CVelmora;
 
@@ -43,28 +45,32 @@ class CSaveData final : public ISaveService {
 
   // Reads a file of any kind and applies it; false when it could not be read
   // (missing, or damaged without a good backup). With `save_global_first`
-  // the global data is saved, forced, before.
-  bool Load(std::string_view file, bool save_global_first);
+  // the global data is saved, forced, before. Without `show_at_once` a
+  // restored picture stays on the edit pages, for a transition to bring in.
+  bool Load(std::string_view file, bool save_global_first, bool show_at_once = true);
 
   // Reads the bytes of a save file and applies them as Load does (no
   // backup, no hook); false when they are no usable save file.
   bool ApplyBytes(const uint8_t* data, size_t size);
 
   CSaveFileStore& GetStore() { return m_store; }
+  // The save data's own part of a slot (video and pending block).
+  const std::shared_ptr<CSaveTablesPart>& GetTables() const { return m_tables; }
 
  private:
   enum EFileKind { kSlotFile, kGlobalFile, kSystemFile, kFileKinds };
 
-  bool Apply(const SaveFileContents& contents);
+  bool Apply(const SaveFileContents& contents, const CReplayOptions& options = {});
   void WriteSlotRecord(CSerializer& serializer, bool include_backlog);
   // Restores the engine from a slot record (a file's or the snapshot's).
-  void RestoreSlot(CSerializer& serializer);
+  void RestoreSlot(CSerializer& serializer, const CReplayOptions& options);
   void RepairPositions();
   bool WriteFile(const std::string& name, EFileKind kind, CSerializer& serializer);
   void CallHook(int hook, const char* what, std::string_view file);
 
   CVelmora& m_engine;
   CSaveFileStore m_store;
+  std::shared_ptr<CSaveTablesPart> m_tables;
   int32_t m_autosave_mode = 0;
   // The buffer size each file kind starts its next body with.
   std::array<int32_t, kFileKinds> m_size_hints{{4096, 4096, 4096}};

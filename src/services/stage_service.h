@@ -59,6 +59,8 @@ class IStageService {
   virtual void ResetLayerTree() = 0;
   // Finishes a running transition at once (restoring the wait reason).
   virtual void FinishTransition() = 0;
+  // A screen transition is under way.
+  virtual bool IsTransitionRunning() { return false; }
   virtual bool IsVideoPlaying(std::string_view layer_id) = 0;
   // The window-level video: playing, its skip setting, stopping it.
   virtual bool IsWindowVideoPlaying() = 0;

@@ -49,7 +49,7 @@ void CSoundSavedPart::Deserialize(CSerializer& serializer) {
   m_read = true;
 }
 
-void CSoundSavedPart::Replay() {
+void CSoundSavedPart::Replay(const CReplayOptions& /*options*/) {
   if (!m_read) return;
   m_read = false;
   m_sound->RestoreRecord(std::move(m_pending));

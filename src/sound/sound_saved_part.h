@@ -16,9 +16,10 @@ class CSoundSavedPart final : public ISavedPart {
   explicit CSoundSavedPart(std::shared_ptr<CSoundSubsystem> sound) : m_sound(std::move(sound)) {}
 
   int32_t GetReplayOrder() const override { return kReplayMedia; }
+  ESavedSection GetSection() const override { return ESavedSection::kOwn; }
   void Serialize(CSerializer& serializer) const override;
   void Deserialize(CSerializer& serializer) override;
-  void Replay() override;
+  void Replay(const CReplayOptions& options) override;
 
  private:
   std::shared_ptr<CSoundSubsystem> m_sound;

@@ -45,6 +45,11 @@ bool EncodeSaveFile(char type, const CMemory& body, MemoryPtr& file, std::string
   zs.zfree = memory.release;
   zs.opaque = memory.opaque;
   int rc = deflateInit2(&zs, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+  // Level 9 follows hash chains up to 4096 links: on a body that repeats
+  // itself (a backlog of similar pages) that search costs more than a frame
+  // and gains under one per cent. The chain is bounded as level 6 bounds it;
+  // the stream stays a level-9 stream any reader takes.
+  if (rc == Z_OK) rc = deflateTune(&zs, 32, 258, 258, 128);
   if (rc != Z_OK) {
     error = std::string("cannot start compressing the save data (zlib error ") +
             std::to_string(rc) + ")";

@@ -17,6 +17,7 @@ class CBacklogSavedPart final : public ISavedPart {
   explicit CBacklogSavedPart(std::shared_ptr<CBackLog> backlog) : m_backlog(std::move(backlog)) {}
 
   int32_t GetReplayOrder() const override { return kReplayMessageLayers; }
+  ESavedSection GetSection() const override { return ESavedSection::kBacklog; }
   bool IsExplicitOnly() const override { return true; }
   void Serialize(CSerializer& serializer) const override;
   void Deserialize(CSerializer& serializer) override;

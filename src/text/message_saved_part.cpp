@@ -6,6 +6,7 @@
 #include "engine/engine_context.h"
 #include "storage/serializer.h"
 #include "text/text_layer.h"
+#include "text/text_links.h"
 #include "variables/velmora_variables.h"
 
 namespace velmora {
@@ -13,6 +14,7 @@ namespace {
 
 constexpr uint32_t kKeyCurrent = 11;
 constexpr uint32_t kKeyNameStack = 12;
+constexpr uint32_t kKeyGlyphs = 13;
 constexpr uint32_t kKeyLayers = 14;
 constexpr uint32_t kKeyDefault = 63;
 // The smallest serialized object: its end is recorded, so it takes a byte.
@@ -69,6 +71,14 @@ void CMessageSavedPart::Serialize(CSerializer& s) const {
   s.WriteString(kKeyCurrent, m_layers->GetCurrentName());
   s.WriteStrings(kKeyNameStack, m_layers->GetNameStack());
   s.WriteObject(kKeyDefault, m_layers->GetDefault());
+  if (m_links) {
+    const CClickWaitGlyph::InfoMap& glyphs = m_links->GetGlyph().GetInfos();
+    s.WriteCount(kKeyGlyphs, static_cast<uint32_t>(glyphs.size()));
+    for (const auto& [name, info] : glyphs) {
+      s.WriteString(0, name);
+      s.WriteObject(0, info);
+    }
+  }
   const auto& layers = m_layers->GetLayers();
   s.WriteCount(kKeyLayers, static_cast<uint32_t>(layers.size()));
   for (const auto& [name, layer] : layers) {
@@ -91,6 +101,7 @@ void CMessageSavedPart::Serialize(CSerializer& s) const {
 void CMessageSavedPart::Deserialize(CSerializer& s) {
   m_read = false;
   m_saved.clear();
+  ReadGlyphs(s);
   uint32_t count = 0;
   if (!s.ReadCount(kKeyLayers, count, 8)) return;
   std::map<std::string, CSavedLayer> saved;
@@ -132,7 +143,33 @@ void CMessageSavedPart::Deserialize(CSerializer& s) {
   m_read = true;
 }
 
-void CMessageSavedPart::Replay() {
+void CMessageSavedPart::ReadGlyphs(CSerializer& s) {
+  m_glyphs_read = false;
+  m_glyphs.clear();
+  uint32_t count = 0;
+  // A name and the object's end at least.
+  if (!m_links || !s.ReadCount(kKeyGlyphs, count, 5)) return;
+  CClickWaitGlyph::InfoMap glyphs;
+  for (uint32_t n = 0; n < count; ++n) {
+    std::string name;
+    CGlyphInfo info;
+    if (!s.ReadString(0, name) || !s.ReadObject(0, info)) return;
+    glyphs.insert_or_assign(std::move(name), std::move(info));
+  }
+  m_glyphs = std::move(glyphs);
+  m_glyphs_read = true;
+}
+
+void CMessageSavedPart::Replay(const CReplayOptions& /*options*/) {
+  if (m_glyphs_read) {
+    m_glyphs_read = false;
+    // The glyph shown now belongs to the picture being replaced.
+    m_links->Hide();
+    CClickWaitGlyph& glyph = m_links->GetGlyph();
+    glyph.ClearInfos();
+    for (auto& [name, info] : m_glyphs) glyph.GetInfo(name) = std::move(info);
+    m_glyphs.clear();
+  }
   if (!m_read) return;
   m_read = false;
   m_layers->GetDefault() = m_default;

@@ -69,8 +69,11 @@ class CTextLinks final : public IClickWaitGlyph, public IBacklogService {
   CClickWaitGlyph& GetGlyph() { return *m_glyph; }
   const std::shared_ptr<CBackLog>& GetBackLog() const { return m_backlog; }
   bool GetIncludeFont() const { return m_include_font; }
+  void SetIncludeFont(bool on) { m_include_font = on; }
   const std::string& GetBacklogLayerName() const { return m_backlog_layer; }
+  void SetBacklogLayerName(std::string name) { m_backlog_layer = std::move(name); }
   const std::vector<std::string>& GetHideList() const { return m_hide_list; }
+  void SetHideList(std::vector<std::string> names) { m_hide_list = std::move(names); }
   std::map<std::string, CIconInfo, std::less<>>& GetIconInfos() { return m_icons; }
 
   // Applies a recorded prohibit, indent or wordparts block to `layer`.

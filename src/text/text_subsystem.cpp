@@ -3,6 +3,7 @@
 #include "engine/engine_services.h"
 #include "layers/layer_tree.h"
 #include "text/backlog_saved_part.h"
+#include "text/backlog_settings_saved_part.h"
 #include "text/message_saved_part.h"
 #include "text/text_links.h"
 
@@ -111,8 +112,12 @@ void CTextSubsystem::Attach(IEngineContext& engine, CEngineServices& services) {
     if (m_glyph) m_glyph->Hide();
   });
   services.text = m_text;
-  services.saved_parts.push_back(std::make_shared<CMessageSavedPart>(engine, m_layers));
   m_links = RegisterLinkTags(engine, services, *this, std::move(tree));
+  services.saved_parts.push_back(std::make_shared<CMessageSavedPart>(engine, m_layers, m_links));
+  if (m_links) {
+    services.saved_parts.push_back(
+        std::make_shared<CBacklogSettingsSavedPart>(engine, m_links, *m_tags));
+  }
   if (m_links && m_links->GetBackLog()) {
     services.saved_parts.push_back(std::make_shared<CBacklogSavedPart>(m_links->GetBackLog()));
   }

@@ -8,10 +8,18 @@
 #include <memory>
 #include <string>
 
+#include "../layers/fake_layers.h"
+#include "../text/text_fixture.h"
 #include "../sound/sound_fixture.h"
 #include "engine_fixture.h"
+#include "animation/subsystem/animation_subsystem.h"
+#include "layers/layers_subsystem.h"
 #include "save/save_subsystem.h"
+#include "save/save_tables_part.h"
 #include "sound/sound_subsystem.h"
+#include "text/text_links.h"
+#include "text/text_subsystem.h"
+#include "text/text_tags.h"
 
 namespace velmora {
 namespace {
@@ -138,6 +146,80 @@ TEST_F(SaveDataTest, DamagedGlobalFileLoadsFromItsBackupAtStartUp) {
   EXPECT_EQ(Var("g.n"), "2");
   EXPECT_TRUE(Logged("saveg.dat.bak")) << testing::PrintToString(m_host->lines);
   EXPECT_TRUE(fs::exists(m_saves / "saveg.dat.damaged"));
+}
+
+// A pending block stored with a slot runs, in the next run, once the slot's
+// state stands again (the variables it reads are the slot's), and under the
+// restoring wait, so the wait it asks for is not started.
+TEST_F(SaveDataTest, PendingBlockRunsOnceTheSlotIsRestored) {
+  StartWithSaves("[var name=a data=1][@][var name=b data=2][@]\n");
+  RunFrames(2);
+  auto pending = std::make_shared<CScriptBlock>("var", "name", "p", 0);
+  pending->SetString("data", "$a + 1");
+  Data().GetTables()->SetPendingBlock(pending);
+  Data().Save("slot", false, false);
+  m_engine.reset();
+  StartIn("[var name=a data=7][@]\n");
+  RunFrames(2);
+  ASSERT_TRUE(Data().Load("slot", false));
+  EXPECT_EQ(Var("p"), "2");
+  EXPECT_EQ(m_engine->GetWaitReason(), kWaitClick);
+  ASSERT_NE(Data().GetTables()->GetPendingBlock(), nullptr);
+  EXPECT_EQ(Data().GetTables()->GetPendingBlock()->GetName(), "var");
+  // A slot stored without one leaves none.
+  Data().GetTables()->SetPendingBlock(nullptr);
+  Data().Save("plain", false, false);
+  Data().GetTables()->SetPendingBlock(pending);
+  ASSERT_TRUE(Data().Load("plain", false));
+  EXPECT_EQ(Data().GetTables()->GetPendingBlock(), nullptr);
+}
+
+// The top-level layers (message layers) standing in the picture come back
+// with a slot; one put in since, which the slot does not name, leaves it.
+TEST_F(SaveDataTest, TopLevelLayersNotInTheSlotLeaveThePicture) {
+  auto layers = std::make_shared<CLayersSubsystem>(std::make_shared<CFakeFactory>(),
+                                                   std::make_shared<CFakeImages>(), nullptr);
+  m_subsystems.push_back(layers);
+  StartWithSaves("[lyc id=bg width=4 height=4 color=ff0000][@]\n");
+  RunFrames(2);
+  CLayerTree& tree = *layers->GetTree();
+  const auto put_in_root = [&tree](const std::string& name) {
+    VelmoraLayerPtr layer = tree.MakeLayer(std::make_shared<CDisplayObject>(), false);
+    tree.SetTopLayer(name, layer, true);
+    tree.GetRoot()->SetChild(name, layer);
+  };
+  put_in_root("saved");
+  Data().Save("slot", false, false);
+  put_in_root("late");
+  ASSERT_TRUE(Data().Load("slot", false));
+  EXPECT_NE(tree.GetRoot()->FindChild("bg"), nullptr);
+  EXPECT_NE(tree.GetRoot()->FindChild("saved"), nullptr);
+  EXPECT_EQ(tree.GetRoot()->FindChild("late"), nullptr);
+}
+
+// Every backlog setting comes back with a slot, into a run that has set
+// none of them.
+TEST_F(SaveDataTest, BacklogSettingsComeBackWithTheSlot) {
+  auto text = std::make_shared<CTextSubsystem>(nullptr, [] { return MakeBoxRenderer(); });
+  m_subsystems.push_back(std::make_shared<CAnimationSubsystem>());
+  m_subsystems.push_back(text);
+  StartWithSaves("[chgmsg id=m][backlog allow=1 includefont=1 messagelayer=bl hide=a,b "
+                 "layer=icon][backloglayer write=0][chgmsg id=m][@]\n");
+  RunFrames(2);
+  Data().Save("slot", true, false);
+  m_engine.reset();
+  StartIn("[chgmsg id=m][@]\n");
+  RunFrames(2);
+  ASSERT_TRUE(Data().Load("slot", false));
+  CTextLinks& links = *text->GetLinks();
+  EXPECT_EQ(links.GetBacklogLayerName(), "bl");
+  EXPECT_TRUE(links.GetIncludeFont());
+  EXPECT_TRUE(m_engine->IsBacklogAllowed());
+  EXPECT_EQ(links.GetHideList(), (std::vector<std::string>{"a", "b"}));
+  ASSERT_EQ(links.GetIconInfos().count("m"), 1u);
+  EXPECT_TRUE(links.GetIconInfos()["m"].on);
+  EXPECT_EQ(links.GetIconInfos()["m"].layer, "icon");
+  EXPECT_FALSE(text->GetTags()->GetBacklogWrite());
 }
 
 }  // namespace

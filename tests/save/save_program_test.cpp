@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "graphics/png.h"
 #include "program_fixture.h"
 #include "../text/test_font.h"
 
@@ -183,6 +184,93 @@ TEST_P(SaveProgramTest, EditedScriptLoadsWithTheRepairMessage) {
     EXPECT_EQ(second["b"], "2");
     EXPECT_EQ(second.count("x"), 0u);
   }
+}
+
+// The subsystems' own parts of a slot: the click-wait glyph settings, where
+// a frame animation stood and the backlog settings. Run 2 starts with none of it.
+TEST_P(SaveProgramTest, SubsystemSettingsComeBackWithTheSlot) {
+  const std::vector<uint8_t> font = TestFont(Utf8());
+  Write("vtest_16.rft", std::string(font.begin(), font.end()));
+  // Four frames of an animation, a second each, each of its own colour.
+  const uint32_t colors[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  for (int i = 0; i < 4; ++i) {
+    CSurface square;
+    ASSERT_FALSE(square.Create(8, 8, kFormatOpaque, 0));
+    square.Fill(0xFF000000u | colors[i]);
+    std::vector<uint8_t> bytes;
+    ASSERT_FALSE(CPng::Save(square, bytes));
+    Write("f" + std::to_string(i) + ".png", std::string(bytes.begin(), bytes.end()));
+  }
+  WriteSystemIni(64, 48, "");
+  Write("main.iet",
+        Script("[fontdefault face=vtest size=16 rubysize=0 width=60 height=20 left=2 top=2 "
+               "color=ffcc00]\n"
+               "[if estimate=\"$g.saved == 1\"][load file=slot][/if]\n"
+               "[lyc id=bg width=64 height=48 color=203040]\n"
+               "[chgmsg id=msg layered=1]\n"
+               "[lyc id=mark width=6 height=6 color=ffff00][lyprop id=mark visible=0 left=50 "
+               "top=36]\n"
+               "[glyph layer=mark]\n"
+               "[anime id=sprite mode=init file=f0.png][anime id=sprite mode=add file=f1.png time=1000]"
+               "[anime id=sprite mode=add file=f2.png time=2000]"
+               "[anime id=sprite mode=add file=f3.png time=3000][anime id=sprite mode=end time=4000]"
+               "[lyprop id=sprite left=4 top=30]\n"
+               "[backloglayer write=0][flip][wait time=2200]\n"
+               "[var name=g.saved data=1][save file=slot]あ[rp]い"
+               "[var name=pages system=get_backlog_size][@]\n"));
+  auto first = RunWithSaves("--frames 140 --screenshot 139:" + (m_root / "first.png").string(),
+                            "first.txt");
+  EXPECT_EQ(first["pages"], "0");
+  auto second = RunWithSaves("--frames 12 --screenshot 11:" + (m_root / "second.png").string(),
+                             "second.txt");
+  // rp wrote no page: the backlog settings came back.
+  EXPECT_EQ(second["pages"], "0");
+  // The glyph shows and the animation stands at its third frame.
+  EXPECT_EQ(ReadAll(m_root / "first.png"), ReadAll(m_root / "second.png"));
+  ExpectGoldenIn("tests/save/golden", *ReadPng(m_root / "second.png"), "subsystem_settings");
+}
+
+// A load with a transition: the restored picture comes in through it over
+// the picture on screen, and stands whole once it has ended.
+TEST_P(SaveProgramTest, LoadWithATransitionBringsTheRestoredPictureIn) {
+  WriteSystemIni(64, 48, "");
+  Write("main.iet",
+        Script("[if estimate=\"$g.saved == 1\"][lyc id=bg width=64 height=48 color=00c000]"
+               "[flip][load file=セーブ1.dat type=1 time=1000][/if]\n"
+               "[lyc id=bg width=64 height=48 color=203040][lyc id=fg width=20 height=10 "
+               "color=ff0000][lyprop id=fg left=10 top=20][flip]\n"
+               "[var name=g.saved data=1][save file=セーブ1.dat][@]\n"));
+  RunWithSaves("--frames 5 --screenshot 4:" + (m_root / "saved.png").string(), "first.txt");
+  RunWithSaves("--frames 90 --screenshot 30:" + (m_root / "halfway.png").string() +
+                   " --screenshot 89:" + (m_root / "restored.png").string(),
+               "second.txt");
+  ExpectGoldenIn("tests/save/golden", *ReadPng(m_root / "halfway.png"), "load_transition_halfway");
+  EXPECT_EQ(ReadAll(m_root / "saved.png"), ReadAll(m_root / "restored.png"));
+  // A transition that cannot start (its rule image is missing) shows the
+  // restored picture at once instead of leaving it unseen.
+  Write("main.iet", Script("[if estimate=\"$g.saved == 1\"][lyc id=bg width=64 height=48 "
+                           "color=00c000][flip][load file=セーブ1.dat type=2 rule=none.png "
+                           "time=1000][/if]\n"));
+  RunWithSaves("--frames 5 --screenshot 4:" + (m_root / "no_rule.png").string(), "third.txt");
+  EXPECT_EQ(ReadAll(m_root / "saved.png"), ReadAll(m_root / "no_rule.png"));
+}
+
+// An endless tween goes on from where it stood when the slot was saved,
+// not from its start.
+TEST_P(SaveProgramTest, EndlessTweenGoesOnFromWhereItStood) {
+  WriteSystemIni(64, 48, "");
+  Write("main.iet",
+        Script("[if estimate=\"$g.saved == 1\"][load file=動き][/if]\n"
+               "[lyc id=box width=4 height=4 color=ffffff]"
+               "[lytween id=box param=left from=0 to=40 time=2000 loop=-1][flip][wait time=1000]\n"
+               "[var name=g.saved data=1][save file=動き][wait time=100]"
+               "[var name=pos system=get_layer_info id=box][@]\n"));
+  auto first = RunWithSaves("--frames 90", "first.txt");
+  auto second = RunWithSaves("--frames 20", "second.txt");
+  const int saved = std::stoi(first["pos.left"]);
+  ASSERT_GE(saved, 18);
+  ASSERT_LE(saved, 26);
+  EXPECT_NEAR(std::stoi(second["pos.left"]), saved, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, SaveProgramTest, ::testing::Bool(), CharsetName);

@@ -1,5 +1,6 @@
 #include "animation/subsystem/animation_subsystem.h"
 
+#include "animation/subsystem/animation_saved_part.h"
 #include "animation/subsystem/anime_tag.h"
 #include "animation/subsystem/layer_tween_tags.h"
 #include "engine/engine_services.h"
@@ -28,6 +29,8 @@ void CAnimationSubsystem::Attach(IEngineContext& engine, CEngineServices& servic
   m_layer_tween_tags->Register();
   m_anime_tag = std::make_unique<CAnimeTag>(engine, tree, *m_layers->GetTags());
   m_anime_tag->Register();
+  services.saved_parts.push_back(
+      std::make_shared<CAnimationSavedPart>(engine, m_layers->GetTree(), shared_from_this()));
 }
 
 void CAnimationSubsystem::AdvanceTweens(uint32_t now) {

@@ -45,6 +45,8 @@ class CAnimationSubsystem final : public IEngineSubsystem,
   // When the script moves on by other means, the action does nothing. No
   // wait while `replaying`; the action then does nothing.
   std::function<void()> BeginSyncWait(bool replaying);
+  // Null until attached to a layer tree.
+  CLayerTweenTags* GetLayerTweenTags() const { return m_layer_tween_tags.get(); }
 
  private:
   void ResumeIfDone();

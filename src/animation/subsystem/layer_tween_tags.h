@@ -37,6 +37,8 @@ class CLayerTweenTags {
   // Finishes every tween recorded for the top-level layer `name` ("~name"
   // paths).
   void FinishNamedTweens(const std::string& name);
+  // The tweens recorded for top-level layers, by name (no "~").
+  const std::map<std::string, std::set<int32_t>>& GetNamedTweens() const { return m_named_tweens; }
 
  private:
   // Where a tween's identifier is recorded: on the layer, or for a "~name"
