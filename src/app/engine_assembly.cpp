@@ -12,6 +12,7 @@
 #include "save/save_subsystem.h"
 #include "sound/sound_subsystem.h"
 #include "text/text_subsystem.h"
+#include "video/video_subsystem.h"
 
 namespace velmora {
 
@@ -46,6 +47,9 @@ std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
       },
       [font_side] { return font_side->CreateRenderer(); }));
   subsystems.push_back(std::make_shared<CSoundSubsystem>(sources.audio, nullptr));
+  // Layer videos stand in the display's layer tree.
+  subsystems.push_back(std::make_shared<CVideoSubsystem>(
+      CVideoSubsystem::LayersProvider([display] { return display->GetLayers(); })));
   CDebugServerOptions debug_server;
   debug_server.every_interface = ini.GetBool("ini.DebugServerAny");
   subsystems.push_back(std::make_shared<CNetSubsystem>(debug_server));
