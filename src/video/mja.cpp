@@ -145,23 +145,26 @@ void CMja::Update() {
   // frame k is due, exactly.
   const uint64_t elapsed = now - m_start;
   const uint64_t due = elapsed * m_fps / 1000;
-  const auto last = static_cast<int32_t>(m_frames.size() - 1);
-  if (due >= static_cast<uint64_t>(last)) {
-    if (m_loop) {
-      m_start = now;
-    } else {
-      m_stopped = true;
-    }
-    ShowFrame(last, nullptr);
-    if (m_stopped && m_on_finish) {
-      // The action may replace this very layer (and so this decoder).
-      FinishAction action = std::move(m_on_finish);
-      m_on_finish = nullptr;
-      action();
-    }
+  const uint64_t count = m_frames.size();
+  if (m_loop) {
+    // Every frame of a loop keeps its full time, the last one too; the
+    // clock runs on, so the loop never drifts.
+    ShowFrame(static_cast<int32_t>(due % count), nullptr);
     return;
   }
-  ShowFrame(static_cast<int32_t>(due), nullptr);
+  const auto last = static_cast<int32_t>(count - 1);
+  if (due < static_cast<uint64_t>(last)) {
+    ShowFrame(static_cast<int32_t>(due), nullptr);
+    return;
+  }
+  m_stopped = true;
+  ShowFrame(last, nullptr);
+  if (m_on_finish) {
+    // The action may replace this very layer (and so this decoder).
+    FinishAction action = std::move(m_on_finish);
+    m_on_finish = nullptr;
+    action();
+  }
 }
 
 }  // namespace velmora

@@ -8,8 +8,8 @@
 //
 // Frames are decoded on demand, on the main thread, when the layer draws.
 // Time starts at the first draw after Open; frame k is shown from
-// k * 1000 / fps ms on. Reaching the last frame restarts the clock of a
-// looping video, and stops any other on that frame, running its finish
+// k * 1000 / fps ms on. A looping video starts over after its last frame
+// has had its time; any other stops on its last frame, running its finish
 // action once.
 
 #include <cstdint>
