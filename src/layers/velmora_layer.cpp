@@ -59,7 +59,7 @@ void CVelmoraLayer::CollectLayers(std::string_view path, LayerMap& layers,
 }
 
 void CVelmoraLayer::Render(const CMatrix2D& parent_matrix, float parent_alpha) {
-  if (m_video) {
+  if (m_video && m_pages[m_displayed_page]->GetVisible()) {
     m_video->Update();
     m_pages[m_displayed_page]->AddDirty(kDirtyPixels);
   }
@@ -67,7 +67,7 @@ void CVelmoraLayer::Render(const CMatrix2D& parent_matrix, float parent_alpha) {
 }
 
 void CVelmoraLayer::RenderEditPage(const CMatrix2D& matrix, float alpha) {
-  if (m_video) {
+  if (m_video && m_pages[m_edit_page]->GetVisible()) {
     m_video->Update();
     m_pages[m_edit_page]->AddDirty(kDirtyPixels);
   }
@@ -76,7 +76,8 @@ void CVelmoraLayer::RenderEditPage(const CMatrix2D& matrix, float alpha) {
 
 uint32_t CVelmoraLayer::GetDirty() {
   const uint32_t dirty = CLayerSet::GetDirty();
-  return m_video && m_video->IsPlaying() ? dirty | kDirtyPixels : dirty;
+  const bool moving = m_video && GetVisible() && m_video->IsPlaying();
+  return moving ? dirty | kDirtyPixels : dirty;
 }
 
 void CVelmoraLayer::ApplyProperties(const CParameterMap& parameters) {

@@ -51,8 +51,9 @@ class CVelmoraLayer : public CLayerSet {
   void SetVideo(std::shared_ptr<ILayerVideo> video) { m_video = std::move(video); }
   bool IsVideoPlaying() const { return m_video && m_video->IsPlaying(); }
   // A layer with a video advances it each time either page is drawn (the
-  // edit page also when a transition captures it), and reports a change
-  // while it plays so that drawing on change keeps drawing it.
+  // edit page when a transition captures it); a hidden page is not drawn
+  // and does not advance it. While the video plays and shows, the layer
+  // reports a change, so that drawing on change keeps drawing it.
   void Render(const CMatrix2D& parent_matrix, float parent_alpha) override;
   void RenderEditPage(const CMatrix2D& matrix, float alpha) override;
   uint32_t GetDirty() override;
