@@ -154,6 +154,27 @@ TEST_P(VideoProgramTest, LookupOrderAndMessages) {
   ExpectGoldenIn("tests/video/golden", *ReadPng(m_root / "lookup.png"), "lookup");
 }
 
+// A slot saved while a video plays brings the video layer back on load
+// (its tag is the layer's history): it starts again from its first frame
+// and plays to its end.
+TEST_P(VideoProgramTest, LoadedSlotPlaysTheVideoAgain) {
+  WriteSystemIni(64, 48, "");
+  Write("clip.mja", NumberedMja(32, 24, 10, 3));
+  Write("main.iet", Script("[if estimate=\"$g.saved == 1\"][load file=スロット][/if]\n"
+                           "[video id=v file=clip][lyprop id=v left=16 top=12][flip]"
+                           "[var name=g.scene data=\"$g.scene + 1\"]\n"
+                           "[var name=g.saved data=1][save file=スロット][@]\n"));
+  const std::string saves = " --save-dir " + (m_root / "saves").string();
+  Run("--frames 10" + saves);
+  EXPECT_EQ(Err(), "");
+  Run("--frames 60" + saves + Shot(1, "start") + Shot(59, "end"));
+  EXPECT_EQ(Err(), "");
+  // The scene came from the slot: the script did not run it again.
+  EXPECT_EQ(Vars()["g.scene"], "1");
+  EXPECT_EQ(NumberAt("start", 32, 30), 0);
+  EXPECT_EQ(NumberAt("end", 32, 30), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Charsets, VideoProgramTest, ::testing::Bool(), CharsetName);
 
 }  // namespace
