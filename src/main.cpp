@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
         *options.GetDumpFile() == "-" ? std::string("-") : GetAbsolutePath(*options.GetDumpFile());
   }
 
+  if (options.GetRecordFile()) run.record_file = GetAbsolutePath(*options.GetRecordFile());
   if (options.GetAudioOutFile()) run.audio_out = GetAbsolutePath(*options.GetAudioOutFile());
   for (const CLauncherOptions::CScreenshot& shot : options.GetScreenshots()) {
     run.screenshots.push_back({shot.frame, GetAbsolutePath(shot.file)});

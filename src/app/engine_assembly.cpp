@@ -11,8 +11,11 @@
 #include "net/net_subsystem.h"
 #include "save/save_subsystem.h"
 #include "sound/sound_subsystem.h"
+#include "text/message_layers.h"
+#include "text/text_layer.h"
 #include "text/text_subsystem.h"
 #include "video/video_subsystem.h"
+#include "widgets/widgets_subsystem.h"
 
 namespace velmora {
 
@@ -40,12 +43,21 @@ std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
   subsystems.push_back(std::make_shared<CAnimationSubsystem>(
       CAnimationSubsystem::LayersProvider([display] { return display->GetLayers(); })));
   // Message layers stand in the same tree and draw with the fonts' renderers.
-  subsystems.push_back(std::make_shared<CTextSubsystem>(
+  auto text = std::make_shared<CTextSubsystem>(
       [display]() -> std::shared_ptr<CLayerTree> {
         const auto& layers = display->GetLayers();
         return layers ? layers->GetTree() : nullptr;
       },
-      [font_side] { return font_side->CreateRenderer(); }));
+      [font_side] { return font_side->CreateRenderer(); });
+  subsystems.push_back(text);
+  // The engine's own widgets draw with the fonts over the display's stage.
+  // The ime entry types into the current message layer.
+  subsystems.push_back(std::make_shared<CWidgetsSubsystem>(
+      [display] { return display->GetStage(); }, [font_side] { return font_side->CreateRenderer(); },
+      [text]() -> std::shared_ptr<CTextLayer> {
+        CMessageLayers* layers = text->GetLayers();
+        return layers ? layers->Current().layer : nullptr;
+      }));
   subsystems.push_back(std::make_shared<CSoundSubsystem>(sources.audio, nullptr));
   // Layer videos stand in the display's layer tree.
   subsystems.push_back(std::make_shared<CVideoSubsystem>(

@@ -121,10 +121,26 @@ bool CEngineWindow::Create(const CMainWindowParameters& parameters) {
 
 int CEngineWindow::Run() {
   if (!m_engine) return 1;
-  return m_options.headless ? RunHeadless() : RunInteractive();
+  if (m_options.record_file) m_recorder = std::make_unique<CInputRecorder>();
+  const int status = m_options.headless ? RunHeadless() : RunInteractive();
+  return WriteRecording() && status == 0 ? 1 : status;
+}
+
+bool CEngineWindow::WriteRecording() {
+  if (!m_recorder || !m_options.record_file) return false;
+  const std::string& text = m_recorder->GetText();
+  if (WriteFileReplacing(*m_options.record_file, text.data(), text.size(), kEncodingUtf8)) {
+    m_log << "velmora: cannot write the recorded input to '" << *m_options.record_file << "'\n";
+    return true;
+  }
+  return false;
 }
 
 bool CEngineWindow::HandleEvent(const CEvent& event, uint32_t now) {
+  // Recorded before anything else: the close that ends the run included.
+  if (m_recorder) {
+    m_recorder->Record(m_frame, event, m_engine->GetInput().ClientToLogical({event.x, event.y}));
+  }
   // A screen saver ends at the first key, button, wheel or pointer move.
   if (m_screen_saver.Ends(event)) return CloseWindow();
   switch (event.type) {
@@ -137,7 +153,16 @@ bool CEngineWindow::HandleEvent(const CEvent& event, uint32_t now) {
       return true;
     case EEventType::kKeyDown:
       if (event.alt && event.key == vk::kReturn) return event.repeat || OnFullScreenKey();
+      // The entry with the focus sees the key too (repeats included, so a
+      // held Backspace keeps deleting).
+      m_engine->OnEntryKey(event.key);
       break;
+    case EEventType::kTextInput:
+      m_engine->OnEntryText(event.text);
+      return true;
+    case EEventType::kTextEditing:
+      m_engine->OnEntryComposition(event.text);
+      return true;
     case EEventType::kMaximised:
       return OnMaximised();
     case EEventType::kMinimised:
@@ -161,6 +186,10 @@ bool CEngineWindow::HandleEvent(const CEvent& event, uint32_t now) {
       break;
   }
   if (m_device->Apply(event)) m_engine->GetInput().OnPointerMoved(now);
+  if ((event.type == EEventType::kMouseButtonDown || event.type == EEventType::kMouseButtonUp) &&
+      event.button == EMouseButton::kLeft) {
+    m_engine->OnEntryButton(event.type == EEventType::kMouseButtonDown);
+  }
   return true;
 }
 
@@ -177,6 +206,11 @@ bool CEngineWindow::CloseWindow() {
 
 bool CEngineWindow::OnCloseButton() {
   if (m_engine->OnWindowButton("0")) return true;
+  // An open dialog is answered with Cancel instead; the game goes on.
+  if (m_engine->GetWaitReason() == kWaitDialog) {
+    m_engine->CancelDialog();
+    return true;
+  }
   return CloseWindow();
 }
 
@@ -269,11 +303,29 @@ void CEngineWindow::ToWindowPixels(CEvent& event) const {
   event.y = nearest(fit.ToWindowY(static_cast<float>(event.y)));
 }
 
+void CEngineWindow::UpdateTextInput() {
+  const bool wanted = m_engine->WantsTextInput();
+  if (wanted != m_window->IsTextInputOn()) m_window->SetTextInput(wanted);
+  const std::optional<CTextCaret> caret = wanted ? m_engine->GetTextCaret() : std::nullopt;
+  if (!caret || caret == m_text_caret) return;
+  m_text_caret = caret;
+  // The candidate list goes beside the caret, wherever the fit put the game.
+  const std::shared_ptr<IScreenService>& screen = m_engine->GetServices().screen;
+  if (!screen) return;
+  const CScreenFit& fit = screen->GetFit();
+  const auto x = static_cast<int32_t>(fit.ToWindowX(static_cast<float>(caret->x)));
+  const auto y = static_cast<int32_t>(fit.ToWindowY(static_cast<float>(caret->y)));
+  const auto right = static_cast<int32_t>(fit.ToWindowX(static_cast<float>(caret->x + caret->width)));
+  const auto bottom = static_cast<int32_t>(fit.ToWindowY(static_cast<float>(caret->y + caret->height)));
+  m_window->SetTextInputArea(x, y, std::max(right - x, 1), std::max(bottom - y, 1));
+}
+
 int CEngineWindow::RunHeadless() {
   bool failed = false;
   m_frames_run = 0;
   bool closed = false;
   for (int64_t frame = 0; frame < m_options.frames; ++frame) {
+    m_frame = frame;
     const auto now = static_cast<uint32_t>(kHeadlessStartTime + frame * 1000 / 60);
     for (CEvent event : m_options.input.GetFrame(frame)) {
       ToWindowPixels(event);
@@ -291,6 +343,7 @@ int CEngineWindow::RunHeadless() {
     }
     if (closed) break;
     m_engine->Update(now);
+    UpdateTextInput();
     m_audio->AfterFrame(now);
     Render();
     m_frames_run = frame + 1;
@@ -318,6 +371,8 @@ int CEngineWindow::RunInteractive() {
     fps.Wait(clock);
     const uint32_t now = fps.GetNow();
     m_engine->Update(now);
+    ++m_frame;
+    UpdateTextInput();
     m_audio->AfterFrame(now);
     if (m_engine->GetWaitReason() == kWaitEnded) return 0;
     // While the engine skips, frames run as fast as they can.

@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/input_recorder.h"
 #include "app/scripted_input.h"
 #include "app/window_rules.h"
+#include "services/text_entry_service.h"
 
 namespace velmora {
 
@@ -52,6 +54,9 @@ struct CEngineRunOptions {
     std::string file;
   };
   std::vector<CScreenshot> screenshots;
+  // Where the run's input events are written (absolute UTF-8 path) in the
+  // format of `input`, with their frames, when it ends.
+  std::optional<std::string> record_file;
 };
 
 class CEngineWindow final : public IMainWindow {
@@ -71,6 +76,10 @@ class CEngineWindow final : public IMainWindow {
 
  private:
   int RunHeadless();
+  // Writes the recorded events; true on failure.
+  bool WriteRecording();
+  // Text input (the input method) on exactly while an entry has the focus.
+  void UpdateTextInput();
   int RunInteractive();
   // Hands one platform event to the input; false when the program must end.
   bool HandleEvent(const CEvent& event, uint32_t now);
@@ -106,6 +115,11 @@ class CEngineWindow final : public IMainWindow {
   std::pair<int32_t, int32_t> m_client_size{0, 0};
   // Frames a headless run has updated and drawn.
   int64_t m_frames_run = 0;
+  // The frame the events handled now belong to (the next update's).
+  int64_t m_frame = 0;
+  // The caret last given to the window's text input.
+  std::optional<CTextCaret> m_text_caret;
+  std::unique_ptr<CInputRecorder> m_recorder;
   std::shared_ptr<CEventInputDevice> m_device;
   std::shared_ptr<CTouchService> m_touch;
   std::shared_ptr<CAppEngineHost> m_host;

@@ -16,7 +16,7 @@ constexpr std::string_view kHint = "\nTry 'velmora --help' for more information.
 bool TakesValue(std::string_view name) {
   return name == "--save-dir" || name == "--log-level" || name == "--frames" || name == "--input" ||
          name == "--dump-vars" || name == "--start-time" || name == "--audio-out" ||
-         name == "--screenshot";
+         name == "--screenshot" || name == "--record";
 }
 
 // "YYYY-MM-DDTHH:MM:SS" as local broken-down time; false when the text is
@@ -144,6 +144,9 @@ bool CLauncherOptions::Parse(const std::vector<std::string>& arguments) {
           return Fail("option '--screenshot' needs FRAME:FILE, not '" + *value + "'");
         }
         m_screenshots.push_back({frame, value->substr(colon + 1)});
+      } else if (name == "--record") {
+        if (value->empty()) return Fail("option '--record' needs a file");
+        m_recordFile = *value;
       } else if (name == "--dump-vars") {
         if (value->empty()) return Fail("option '--dump-vars' needs a file or '-'");
         m_dumpFile = *value;
@@ -190,6 +193,11 @@ std::string CLauncherOptions::GetHelpText(const std::string& programName) {
          "      --save-dir DIR keep the save files in DIR\n"
          "      --log-level N  write the log to standard error with level N\n"
          "                     (1 errors, 2 warnings, 3 every executed tag)\n"
+         "      --record FILE  write every input event of the session (keys, buttons,\n"
+         "                     pointer, wheel, text, compositions, fingers, window\n"
+         "                     buttons) with its frame to FILE when the game ends, in\n"
+         "                     the format of --input: '--headless --input FILE' plays\n"
+         "                     the session again to the same frames\n"
          "      --debug-server-any\n"
          "                     let the debug web server listen on every network\n"
          "                     interface, not on this machine's loopback only\n"

@@ -37,6 +37,8 @@ class CLauncherOptions final {
   int64_t GetFrames() const { return m_frames.value_or(kDefaultFrames); }
   const std::optional<std::string>& GetInputFile() const { return m_inputFile; }
   const std::optional<std::string>& GetDumpFile() const { return m_dumpFile; }
+  // --record FILE: the session's input events, in the format of --input.
+  const std::optional<std::string>& GetRecordFile() const { return m_recordFile; }
   // The local time of frame 0 of a headless run: --start-time, or
   // 2024-01-01T00:00:00.
   std::tm GetStartTime() const;
@@ -67,6 +69,7 @@ class CLauncherOptions final {
   std::vector<CScreenshot> m_screenshots;
   std::optional<std::string> m_inputFile;
   std::optional<std::string> m_dumpFile;
+  std::optional<std::string> m_recordFile;
   std::optional<std::tm> m_startTime;
   std::optional<std::string> m_audioOutFile;
   std::string m_error;

@@ -21,6 +21,8 @@ class IClipboard;
 class IFontCacheService;
 class ISurfaceService;
 class ITouchService;
+class IDialogService;
+class ITextEntryService;
 class IMessageText;
 class ISaveService;
 class ISoundService;
@@ -70,6 +72,10 @@ struct CEngineServices {
   std::shared_ptr<IDebugService> debug;
   std::shared_ptr<ISurfaceService> surfaces;
   std::shared_ptr<ITouchService> touch;
+  // The dialog of the `dialog` tag, drawn over the game picture.
+  std::shared_ptr<IDialogService> dialog;
+  // The text entries of the `ime` tag.
+  std::shared_ptr<ITextEntryService> entry;
   std::shared_ptr<IFontCacheService> font_cache;
   std::shared_ptr<IClipboard> clipboard;
   std::shared_ptr<ISaveTransfer> transfer;

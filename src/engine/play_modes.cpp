@@ -114,7 +114,7 @@ bool CVelmora::OnWindowButton(std::string_view id) {
       RestoreWaitReason();
       break;
     case kWaitDialog:
-      // The open dialog ends as a Cancel; dialogs come with text entry.
+      CancelDialog();
       break;
     default:
       if (m_services.stage) m_services.stage->FinishTransition();

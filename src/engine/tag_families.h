@@ -16,5 +16,7 @@ void RegisterModeTags(CVelmora& engine);
 void RegisterSystemTags(CVelmora& engine);
 // Input (keyconfig, mouse, rclick).
 void RegisterInputTags(CVelmora& engine);
+// The dialog tag.
+void RegisterDialogTags(CVelmora& engine);
 
 }  // namespace velmora

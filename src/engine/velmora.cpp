@@ -84,6 +84,7 @@ void CVelmora::RegisterTags() {
   RegisterFlowTags(*this);
   RegisterSystemTags(*this);
   RegisterInputTags(*this);
+  RegisterDialogTags(*this);
   RegisterModeTags(*this);
 }
 

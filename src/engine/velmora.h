@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -29,6 +30,7 @@
 #include "engine/engine_services.h"
 #include "engine/read_history.h"
 #include "engine/script_cache.h"
+#include "services/text_entry_service.h"
 #include "engine/wait_reason.h"
 #include "script/script_block.h"
 #include "storage/pack_messages.h"
@@ -151,6 +153,26 @@ class CVelmora final : public IEngineContext {
   // handler took it.
   bool OnWindowButton(std::string_view id);
 
+  // --- text entry ----------------------------------------------------------
+  // The player's input for the entry with the focus (the open dialog). It is
+  // taken in the next update, on the frame clock, and dropped when no entry
+  // has the focus then.
+  void OnEntryKey(int32_t key);
+  void OnEntryText(std::string utf8);
+  void OnEntryComposition(std::string utf8);
+  // The left button went down or up at the device's pointer.
+  void OnEntryButton(bool down);
+  // The `dialog` tag.
+  void OpenDialog(const CScriptBlock& block);
+  // The window's close button while the dialog is open: the dialog ends as a
+  // Cancel with an empty text.
+  void CancelDialog();
+  // The open dialog or an ime entry takes typed text: the platform's text
+  // input (the input method) should be on.
+  bool WantsTextInput() const;
+  // The caret of the dialog's field or of the focused entry (game pixels).
+  std::optional<CTextCaret> GetTextCaret() const;
+
   // --- play modes ----------------------------------------------------------
   void SwitchAutoMode(bool on, bool forced);
   void SwitchCommandSkip(bool on, bool forced);
@@ -267,6 +289,11 @@ class CVelmora final : public IEngineContext {
   void EnterHide();
   void EnterBacklog();
   void LeaveHideOrBacklog(int32_t left);
+  // The dialog's completion and the entry input of a frame.
+  void CompleteDialog(int32_t result, const std::string& utf8);
+  void DeliverEntryEvents();
+  // Every key and button up, the presses the device saw forgotten.
+  void ClearKeyStates();
   void UpdateTouchHold();
 
   CEngineSettings m_settings;
@@ -308,6 +335,22 @@ class CVelmora final : public IEngineContext {
   int32_t m_debug_level = 0;
   std::array<std::string, kHookCount> m_hooks;
   std::vector<DeferredCall> m_deferred_calls;
+  // The `dialog` tag's variables: the answer (1 OK, 0 Cancel), the field's
+  // text and the most characters kept of it (0: all).
+  struct CDialogState {
+    std::string answer_var;
+    std::string text_var;
+    int32_t text_size = 0;
+  } m_dialog;
+  struct CEntryEvent {
+    enum class EKind { kKey, kText, kComposition, kButton } kind = EKind::kKey;
+    int32_t key = 0;
+    std::string text;
+    bool down = false;
+    float x = 0;
+    float y = 0;
+  };
+  std::vector<CEntryEvent> m_entry_events;
   uint32_t m_now = 0;
 
   std::unordered_map<std::string, TagHandler> m_tags;

@@ -39,7 +39,10 @@ void CVelmora::Boot(bool reset) {
   // 2. Glyph, auto mode, touch hold, skipping.
   if (m_services.text) m_services.text->HideClickWaitGlyph();
   SwitchAutoMode(false, false);
-  if (m_services.touch) m_services.touch->SetHoldDetection(false);
+  if (m_services.touch) {
+    m_services.touch->SetHoldDetection(false);
+    m_services.touch->SetDisabled(false);
+  }
   m_modes.auto_allowed = false;
   m_modes.skip_allowed = true;
   // 3. Key configuration and deferred calls.

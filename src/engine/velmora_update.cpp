@@ -34,6 +34,9 @@ void CVelmora::Update(uint32_t now) {
     if (m_services.touch) m_services.touch->Update(now);
     m_input->Update(now);
   }
+  // After the input: a dialog answered now leaves its keys out of this
+  // frame's key table.
+  DeliverEntryEvents();
   if (m_services.stage) {
     m_services.stage->UpdateDisplayTree();
     m_services.stage->ClearPointerEventMarkers();

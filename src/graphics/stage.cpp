@@ -77,6 +77,36 @@ void CStage::UpdatePass() {
   // The picture is composed at the game's size: the fit is applied when it
   // is shown, so the tree is laid out with the identity.
   m_tree->UpdatePass(CMatrix2D());
+  const CMatrix2D identity;
+  // Copies: a slide handler may replace or remove a UI object.
+  const auto objects = m_uiObjects;
+  for (const auto& [name, object] : objects) {
+    object->Update(identity, 1.0f);
+    object->CommitDirty();
+  }
+}
+
+void CStage::SetUiObject(const std::string& name, DisplayObjectPtr object) {
+  if (object) {
+    m_uiObjects[name] = std::move(object);
+  } else {
+    m_uiObjects.erase(name);
+  }
+  RequestRedraw();
+}
+
+DisplayObjectPtr CStage::GetUiObject(const std::string& name) const {
+  const auto found = m_uiObjects.find(name);
+  return found == m_uiObjects.end() ? nullptr : found->second;
+}
+
+void CStage::SetOverlay(int32_t order, DisplayObjectPtr overlay) {
+  if (overlay) {
+    m_overlays[order] = std::move(overlay);
+  } else {
+    m_overlays.erase(order);
+  }
+  RequestRedraw();
 }
 
 void CStage::RequestRedraw() {
@@ -95,7 +125,11 @@ bool CStage::NeedsDrawing() {
     return true;
   }
   if (m_drawMode != 1) return true;
-  return m_clearFrames > 0 || m_transition->IsRunning() || m_tree->HasChanges();
+  if (m_clearFrames > 0 || m_transition->IsRunning() || m_tree->HasChanges()) return true;
+  for (const auto& [name, object] : m_uiObjects) {
+    if (object->GetDirty() != 0) return true;
+  }
+  return false;
 }
 
 bool CStage::RenderFrame() {
@@ -116,10 +150,19 @@ bool CStage::RenderFrame() {
   } else {
     root->CommitDirty();
   }
+  for (const auto& [name, object] : m_uiObjects) {
+    object->Render(identity, 1.0f);
+    object->CommitDirty();
+  }
   for (const auto& [name, top] : m_tree->GetTopLayers()) {
     if (top.in_root || !top.layer) continue;
     top.layer->Render(identity, 1.0f);
     top.layer->CommitDirty();
+  }
+  for (const auto& [order, overlay] : m_overlays) {
+    overlay->Update(identity, 1.0f);
+    overlay->Render(identity, 1.0f);
+    overlay->CommitDirty();
   }
   m_renderer->Present();
   return true;

@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "graphics/screen_service.h"
+#include "layers/display_object.h"
 #include "layers/surface.h"
 #include "graphics/transition.h"
 #include "platform/screen_fit.h"
@@ -65,6 +67,17 @@ class CStage final : public IScreenService {
   // so what the layer tags changed is drawn from the next frame on.
   void Flip();
 
+  // The UI objects (sliders) by name: updated and drawn in name order
+  // after the layer tree and before the message layers. Null removes one.
+  void SetUiObject(const std::string& name, DisplayObjectPtr object);
+  DisplayObjectPtr GetUiObject(const std::string& name) const;
+
+  // Drawn over the layer tree and the message layers, also during a
+  // transition, in the order of `order`: the engine's own widgets (the text
+  // field, the dialog over it). Null removes it. The next frame is drawn,
+  // so a widget calls this again after every change.
+  void SetOverlay(int32_t order, DisplayObjectPtr overlay);
+
   // The screen transition (drawn each frame while it runs; the update pass
   // is skipped meanwhile).
   CStageTransition& GetTransition() { return *m_transition; }
@@ -97,6 +110,8 @@ class CStage final : public IScreenService {
   int32_t m_clearFrames = 2;
   CScreenFit m_fit;
   PointerMapping m_pointerMapping;
+  std::map<int32_t, DisplayObjectPtr> m_overlays;
+  std::map<std::string, DisplayObjectPtr> m_uiObjects;
   std::unique_ptr<CStageTransition> m_transition;
   // The picture of takess, and where the game picture sits in it.
   std::shared_ptr<CSurface> m_screenshot = std::make_shared<CSurface>();

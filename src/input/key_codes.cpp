@@ -151,6 +151,16 @@ int32_t KeyNameToVirtualKey(std::string_view name) {
   return -1;
 }
 
+std::string VirtualKeyToKeyName(int32_t code) {
+  if (code >= kKeyA && code <= kKeyA + 25) return std::string(1, static_cast<char>('a' + (code - kKeyA)));
+  if (code >= kKey0 && code <= kKey0 + 9) return std::string(1, static_cast<char>(code));
+  // The first name of a code is its usual one (Return before Enter).
+  for (const TNamedKey& key : kNamedKeys) {
+    if (key.code == code) return std::string(key.name);
+  }
+  return {};
+}
+
 int32_t ScancodeToVirtualKey(int32_t scancode) {
   if (scancode >= 4 && scancode <= 29) return kKeyA + (scancode - 4);             // A..Z
   if (scancode >= 30 && scancode <= 38) return kKey0 + 1 + (scancode - 30);       // 1..9

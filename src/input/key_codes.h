@@ -5,6 +5,7 @@
 // are plain data here, so no backend header is needed to use or test them.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace velmora {
@@ -67,6 +68,11 @@ inline constexpr int32_t kKeyJoystickHat0 = 304;     // 4 hats x 4 directions: 3
 // A left or right modifier is one key of its own; whoever presses it also
 // presses its generic code (GenericModifierOf, CVirtualKeyboard).
 int32_t KeyNameToVirtualKey(std::string_view name);
+
+// The key name of a virtual-key code that KeyNameToVirtualKey reads back
+// to the same code (letters in lower case); empty when the input files have
+// no name for it.
+std::string VirtualKeyToKeyName(int32_t code);
 
 // The virtual-key code of an SDL scancode (the USB HID usage id), 0 when the
 // key has none. Left and right modifiers give their own codes 0xA0-0xA5.

@@ -65,6 +65,15 @@ class IWindow {
   virtual void ShowCursor(bool show) = 0;
   virtual bool IsCursorShown() const = 0;
 
+  // Text input through the desktop's input method, on while a text entry
+  // has the focus (typed text and compositions arrive as events); a new
+  // window has it off, so keys in the game never start a composition.
+  virtual void SetTextInput(bool on) = 0;
+  virtual bool IsTextInputOn() const = 0;
+  // Where the text goes, in window pixels: the input method shows its
+  // candidate list beside it.
+  virtual void SetTextInputArea(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+
   // The size of the area pictures are drawn into, in pixels; on a
   // high-density display it is larger than the client size.
   virtual void GetDrawableSize(int32_t& width, int32_t& height) const = 0;

@@ -17,6 +17,7 @@
 #include "input/input_device.h"
 #include "lua/lua_subsystem.h"
 #include "platform/native_modules.h"
+#include "services/dialog_service.h"
 #include "storage/file_factory.h"
 #include "storage/pack_archive.h"
 #include "storage/system_path.h"
@@ -91,6 +92,7 @@ class EngineTest : public ::testing::Test {
     services.files = std::make_shared<CVelmoraPackFileFactory>();
     services.host = m_host;
     services.input_device = m_device;
+    services.dialog = m_dialog_service;
     m_engine = std::make_unique<CVelmora>(settings, services);
     m_lua = std::make_shared<CLuaSubsystem>();
     m_engine->Attach(m_lua);
@@ -141,6 +143,8 @@ class EngineTest : public ::testing::Test {
   bool m_utf8 = true;
   // The save folder the engine is told of (none when empty).
   std::filesystem::path m_save_path;
+  // The dialog of the dialog tag, when a test gives one.
+  std::shared_ptr<IDialogService> m_dialog_service;
   // Attached by Start before the engine boots.
   std::vector<std::shared_ptr<IEngineSubsystem>> m_subsystems;
   // The game's Lua, attached first as in the program.

@@ -1,6 +1,7 @@
 // The game picture shown in a real SDL window: uploaded, scaled by the
-// screen fit, with black or tiled bars. Runs with the dummy video driver in
-// the suite and once more under Xvfb with a real X11 window.
+// screen fit, with black or tiled bars, through SDL's renderer and through the
+// window's own pixel buffer. Runs with the dummy video driver in the suite and
+// once more under Xvfb with a real X11 window.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -19,13 +20,16 @@ constexpr uint32_t kBlue = 0xFF0000FF;
 constexpr uint32_t kGreen = 0xFF00FF00;
 constexpr uint32_t kBlack = 0xFF000000;
 
-class SdlPresentTest : public ::testing::Test {
+using EPath = CSdlWindow::EPresentPath;
+
+class SdlPresentTest : public ::testing::TestWithParam<EPath> {
  protected:
   void SetUp() override {
     // Reading the picture back is exact only with SDL's own renderer.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (!m_platform.HasDisplay()) GTEST_SKIP() << "no video driver";
     m_window = m_platform.CreateWindow();
+    Sdl()->SetPresentPath(GetParam());
     CWindowPlacement placement;
     placement.clientWidth = 320;
     placement.clientHeight = 240;
@@ -46,6 +50,8 @@ class SdlPresentTest : public ::testing::Test {
     return CScreenFit::Compute(width, height, 160, 120, false);
   }
 
+  CSdlWindow* Sdl() { return static_cast<CSdlWindow*>(m_window.get()); }
+
   uint32_t At(const std::vector<uint32_t>& pixels, int32_t width, int32_t x, int32_t y) {
     return pixels[static_cast<size_t>(y) * width + x];
   }
@@ -55,7 +61,7 @@ class SdlPresentTest : public ::testing::Test {
   std::vector<uint32_t> m_frame;
 };
 
-TEST_F(SdlPresentTest, PictureIsScaledToTheWindow) {
+TEST_P(SdlPresentTest, PictureIsScaledToTheWindow) {
   m_window->Present({m_frame.data(), 160, 120}, Fit());
   std::vector<uint32_t> pixels;
   int32_t width = 0, height = 0;
@@ -69,7 +75,7 @@ TEST_F(SdlPresentTest, PictureIsScaledToTheWindow) {
   EXPECT_EQ(At(pixels, width, 319, 239), kBlue);
 }
 
-TEST_F(SdlPresentTest, WiderWindowGetsSideBarsWithTheSidePicture) {
+TEST_P(SdlPresentTest, WiderWindowGetsSideBarsWithTheSidePicture) {
   CWindowPlacement placement = m_window->GetPlacement();
   placement.clientWidth = 400;
   m_window->SetPlacement(placement);
@@ -103,7 +109,7 @@ TEST_F(SdlPresentTest, WiderWindowGetsSideBarsWithTheSidePicture) {
 // A game larger than the desktop: the window gets the largest size of the
 // game's aspect that fits in the usable area, and the game picture, composed
 // at its own size, is shown scaled down into it.
-TEST_F(SdlPresentTest, GameLargerThanTheDesktopGetsAFittedWindowAndIsScaledDown) {
+TEST_P(SdlPresentTest, GameLargerThanTheDesktopGetsAFittedWindowAndIsScaledDown) {
   IWindow* window = m_window.get();
   constexpr int32_t kGameWidth = 2560, kGameHeight = 1440;
   SDL_Rect usable{};
@@ -144,6 +150,67 @@ TEST_F(SdlPresentTest, GameLargerThanTheDesktopGetsAFittedWindowAndIsScaledDown)
   EXPECT_EQ(at(width / 2 + 3, 0), kBlue);
   EXPECT_EQ(at(width - 1, height - 1), kBlue);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, SdlPresentTest,
+                         ::testing::Values(EPath::kRenderer, EPath::kSurface),
+                         [](const ::testing::TestParamInfo<EPath>& test_info) {
+                           return test_info.param == EPath::kRenderer ? "Renderer" : "Surface";
+                         });
+
+// Through the window's buffer at a one-to-one fit, a present sends only the
+// box around what changed since the last one, and nothing when nothing did.
+class SdlSurfaceUpdateTest : public SdlPresentTest {};
+
+TEST_P(SdlSurfaceUpdateTest, OnlyTheChangedBoxIsSent) {
+  using CArea = CSdlSurfacePresenter::CArea;
+  std::vector<uint32_t> frame(320 * 240, kRed);
+  const CScreenFit fit = CScreenFit::Compute(320, 240, 320, 240, false);
+  m_window->Present({frame.data(), 320, 240}, fit);
+  ASSERT_TRUE(Sdl()->PresentsThroughSurface());
+  EXPECT_EQ(Sdl()->GetLastSurfaceUpdate(), (CArea{0, 0, 320, 240}));
+
+  m_window->Present({frame.data(), 320, 240}, fit);
+  EXPECT_EQ(Sdl()->GetLastSurfaceUpdate(), CArea{});
+
+  // Two changes: the box spans both, to the pixel.
+  frame[20 * 320 + 10] = kBlue;
+  frame[22 * 320 + 13] = kGreen;
+  m_window->Present({frame.data(), 320, 240}, fit);
+  EXPECT_EQ(Sdl()->GetLastSurfaceUpdate(), (CArea{10, 20, 4, 3}));
+  std::vector<uint32_t> pixels;
+  int32_t width = 0, height = 0;
+  ASSERT_TRUE(Sdl()->ReadBack(pixels, width, height));
+  ASSERT_EQ(width, 320);
+  EXPECT_EQ(At(pixels, width, 10, 20), kBlue);
+  EXPECT_EQ(At(pixels, width, 13, 22), kGreen);
+  EXPECT_EQ(At(pixels, width, 11, 21), kRed);
+
+  // A new side picture or another fit sends the whole window again.
+  std::vector<uint32_t> side(4, kGreen);
+  m_window->SetSidePicture({side.data(), 2, 2});
+  m_window->Present({frame.data(), 320, 240}, fit);
+  EXPECT_EQ(Sdl()->GetLastSurfaceUpdate(), (CArea{0, 0, 320, 240}));
+  std::vector<uint32_t> half(160 * 120, kBlue);
+  m_window->Present({half.data(), 160, 120}, Fit());
+  EXPECT_EQ(Sdl()->GetLastSurfaceUpdate(), (CArea{0, 0, 320, 240}));
+  ASSERT_TRUE(Sdl()->ReadBack(pixels, width, height));
+  EXPECT_EQ(At(pixels, width, 319, 239), kBlue);
+}
+
+// Where SDL's renderer would draw in software, pictures go through the
+// window's buffer.
+TEST_P(SdlSurfaceUpdateTest, ASoftwareRendererIsPassedOver) {
+  m_window->Present({m_frame.data(), 160, 120}, Fit());
+  EXPECT_TRUE(Sdl()->PresentsThroughSurface());
+  std::vector<uint32_t> pixels;
+  int32_t width = 0, height = 0;
+  ASSERT_TRUE(Sdl()->ReadBack(pixels, width, height));
+  EXPECT_EQ(At(pixels, width, 0, 0), kRed);
+  EXPECT_EQ(At(pixels, width, 319, 239), kBlue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Auto, SdlSurfaceUpdateTest, ::testing::Values(EPath::kAuto),
+                         [](const ::testing::TestParamInfo<EPath>&) { return "Auto"; });
 
 }  // namespace
 }  // namespace velmora

@@ -71,6 +71,11 @@ void CHeadlessWindow::ShowCursor(bool show) { m_cursorShown = show; }
 
 bool CHeadlessWindow::IsCursorShown() const { return m_cursorShown; }
 
+void CHeadlessWindow::SetTextInput(bool on) {
+  if (on && !m_textInput) ++m_textInputStarts;
+  m_textInput = on;
+}
+
 int32_t CHeadlessWindow::GetScreenWidth() const { return m_screenWidth; }
 
 int32_t CHeadlessWindow::GetScreenHeight() const { return m_screenHeight; }

@@ -9,6 +9,7 @@
 // Full screen and minimised are states only: the drawable area stays the
 // client size.
 
+#include <array>
 #include <vector>
 
 #include "platform/window.h"
@@ -33,6 +34,13 @@ class CHeadlessWindow final : public IWindow {
   void Restore() override { m_minimized = false; }
   void ShowCursor(bool show) override;
   bool IsCursorShown() const override;
+  void SetTextInput(bool on) override;
+  bool IsTextInputOn() const override { return m_textInput; }
+  void SetTextInputArea(int32_t x, int32_t y, int32_t width, int32_t height) override {
+    m_textInputArea = {x, y, width, height};
+  }
+  // The last area given, x, y, width, height.
+  const std::array<int32_t, 4>& GetTextInputArea() const { return m_textInputArea; }
   int32_t GetScreenWidth() const override;
   int32_t GetScreenHeight() const override;
 
@@ -44,6 +52,8 @@ class CHeadlessWindow final : public IWindow {
   // The last picture presented (empty before the first), and how many were.
   CFrameView GetLastFrame() const;
   int32_t GetPresentCount() const { return m_presentCount; }
+  // How often text input was switched on (the scripted input's entries).
+  int32_t GetTextInputStarts() const { return m_textInputStarts; }
 
  private:
   CWindowPlacement Resolve(const CWindowPlacement& placement) const;
@@ -55,6 +65,9 @@ class CHeadlessWindow final : public IWindow {
   bool m_fullScreen = false;
   bool m_minimized = false;
   bool m_cursorShown = true;
+  bool m_textInput = false;
+  int32_t m_textInputStarts = 0;
+  std::array<int32_t, 4> m_textInputArea{};
   CWindowPlacement m_placement;
   std::string m_title;
   std::vector<uint32_t> m_frame;

@@ -3,10 +3,33 @@
 #include <SDL.h>
 
 #include <optional>
+#include <string_view>
 
 namespace velmora {
 
 namespace {
+
+// True when the renderer draws on the CPU: SDL's own software renderer, or
+// OpenGL on a software rasteriser (as on a machine without a GPU driver or a
+// virtual display).
+bool DrawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
+  if (!(info.flags & SDL_RENDERER_ACCELERATED)) return true;
+  if (std::string_view(info.name).substr(0, 6) != "opengl" || !SDL_GL_GetCurrentContext()) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const std::string_view renderer_name(reinterpret_cast<const char*>(name));
+  for (const std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+    if (renderer_name.find(software) != std::string_view::npos) return true;
+  }
+  return false;
+}
 
 int ToSdlPosition(int32_t coordinate) {
   return coordinate == kWindowCentred ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : coordinate;
@@ -61,12 +84,38 @@ bool CSdlWindow::Create(const CWindowPlacement& placement, const std::string& ti
     }
   }
   m_placement = fitted;
+  SDL_AddEventWatch(&CSdlWindow::WatchEvents, this);
+  // SDL starts with text input on; the game's keys must not reach an input
+  // method until an entry asks for it.
+  SDL_StopTextInput();
   return false;
+}
+
+int CSdlWindow::WatchEvents(void* self, SDL_Event* event) {
+  auto* window = static_cast<CSdlWindow*>(self);
+  if (event->type != SDL_WINDOWEVENT || !window->m_surfacePresenter || !window->m_window ||
+      event->window.windowID != SDL_GetWindowID(window->m_window)) {
+    return 0;
+  }
+  switch (event->window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+      // The display lost what was sent before; the next present sends all.
+      window->m_surfacePresenter->Invalidate();
+      break;
+    default:
+      break;
+  }
+  return 0;
 }
 
 void CSdlWindow::Destroy() {
   DestroyRenderer();
   if (!m_window) return;
+  SDL_DelEventWatch(&CSdlWindow::WatchEvents, this);
   SDL_DestroyWindow(m_window);
   m_window = nullptr;
 }
@@ -129,6 +178,21 @@ void CSdlWindow::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_
 
 bool CSdlWindow::IsCursorShown() const { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 
+void CSdlWindow::SetTextInput(bool on) {
+  if (on) {
+    SDL_StartTextInput();
+  } else {
+    SDL_StopTextInput();
+  }
+}
+
+void CSdlWindow::SetTextInputArea(int32_t x, int32_t y, int32_t width, int32_t height) {
+  SDL_Rect area{x, y, width, height};
+  SDL_SetTextInputRect(&area);
+}
+
+bool CSdlWindow::IsTextInputOn() const { return SDL_IsTextInputActive() == SDL_TRUE; }
+
 int32_t CSdlWindow::GetScreenWidth() const {
   SDL_DisplayMode mode{};
   const int display = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
@@ -150,16 +214,43 @@ void CSdlWindow::DestroyRenderer() {
   m_frameTexture = nullptr;
   m_sideTexture = nullptr;
   m_renderer = nullptr;
+  m_surfacePresenter.reset();
   m_frameWidth = m_frameHeight = m_sideTextureWidth = m_sideTextureHeight = 0;
   m_sideDirty = !m_sidePixels.empty();
 }
 
-bool CSdlWindow::EnsureRenderer() {
-  if (m_renderer) return true;
+bool CSdlWindow::EnsurePresenter() {
+  if (m_renderer || m_surfacePresenter) return true;
   if (!m_window) return false;
+  if (m_path == EPresentPath::kSurface) return UseSurface();
   m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+  if (m_path == EPresentPath::kAuto && (!m_renderer || DrawsInSoftware(m_renderer))) {
+    // Without a GPU, a textured quad over the whole window for every frame
+    // costs more than composing the frame; the window's own buffer takes
+    // just the rows that changed.
+    DestroyRenderer();
+    if (UseSurface()) return true;
+  }
   if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
   return m_renderer != nullptr;
+}
+
+bool CSdlWindow::UseSurface() {
+  // SDL would otherwise show its window buffer through an OpenGL texture
+  // again; the user's own setting of this hint still wins.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  m_surfacePresenter = std::make_unique<CSdlSurfacePresenter>();
+  if (!m_surfacePresenter->Attach(m_window)) {
+    m_surfacePresenter.reset();
+    return false;
+  }
+  m_surfacePresenter->SetSidePicture(m_sidePixels, m_sideWidth, m_sideHeight);
+  return true;
+}
+
+std::optional<CSdlSurfacePresenter::CArea> CSdlWindow::GetLastSurfaceUpdate() const {
+  if (!m_surfacePresenter) return std::nullopt;
+  return m_surfacePresenter->GetLastUpdate();
 }
 
 bool CSdlWindow::EnsureTexture(SDL_Texture*& texture, int32_t& textureWidth,
@@ -181,6 +272,7 @@ bool CSdlWindow::EnsureTexture(SDL_Texture*& texture, int32_t& textureWidth,
 void CSdlWindow::GetDrawableSize(int32_t& width, int32_t& height) const {
   width = height = 0;
   if (!m_window) return;
+  if (m_surfacePresenter && m_surfacePresenter->GetSize(width, height)) return;
   int w = 0, h = 0;
   if (m_renderer && SDL_GetRendererOutputSize(m_renderer, &w, &h) == 0) {
     width = w;
@@ -193,6 +285,11 @@ void CSdlWindow::GetDrawableSize(int32_t& width, int32_t& height) const {
 }
 
 void CSdlWindow::SetSidePicture(const CFrameView& picture) {
+  SetSideSource(picture);
+  if (m_surfacePresenter) m_surfacePresenter->SetSidePicture(m_sidePixels, m_sideWidth, m_sideHeight);
+}
+
+void CSdlWindow::SetSideSource(const CFrameView& picture) {
   if (picture.empty()) {
     m_sidePixels.clear();
     m_sideDirty = false;
@@ -243,7 +340,11 @@ void CSdlWindow::DrawBars(const CScreenFit& fit, int32_t drawableWidth, int32_t 
 }
 
 void CSdlWindow::Present(const CFrameView& frame, const CScreenFit& fit) {
-  if (!EnsureRenderer()) return;
+  if (!EnsurePresenter()) return;
+  if (m_surfacePresenter) {
+    m_surfacePresenter->Present(frame, fit);
+    return;
+  }
   int32_t drawableWidth = 0, drawableHeight = 0;
   GetDrawableSize(drawableWidth, drawableHeight);
   SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
@@ -263,6 +364,7 @@ void CSdlWindow::Present(const CFrameView& frame, const CScreenFit& fit) {
 }
 
 bool CSdlWindow::ReadBack(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) const {
+  if (m_surfacePresenter) return m_surfacePresenter->ReadBack(pixels, width, height);
   if (!m_renderer) return false;
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(m_renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
