@@ -175,6 +175,27 @@ TEST_P(VideoProgramTest, LoadedSlotPlaysTheVideoAgain) {
   EXPECT_EQ(NumberAt("end", 32, 30), 2);
 }
 
+// A video coming in by a transition plays during it: the incoming picture
+// is taken again each frame while the video changes it. Over black, a
+// crossfade scales the frame's colour, so its proportions tell the frame.
+TEST_P(VideoProgramTest, VideoPlaysDuringTheTransitionThatBringsIt) {
+  WriteSystemIni(64, 48, "");
+  Write("clip.mja", NumberedMja(64, 48, 10, 10));
+  Write("main.iet", Script("[lyc id=bg width=64 height=48 color=000000][flip]\n"
+                           "[video id=v file=clip][trans type=1 time=1000][stop]\n"));
+  // 500 ms into the crossfade (frame 30): video frame 5, half faded in.
+  Run("--frames 40" + Shot(30, "mid"));
+  EXPECT_EQ(Err(), "");
+  const auto picture = ReadPng(m_root / "mid.png");
+  const auto pixel = static_cast<uint32_t>(picture->GetPixel(32, 36));
+  const double red = (pixel >> 16) & 0xFF;
+  const double green = (pixel >> 8) & 0xFF;
+  uint8_t r, g, b;
+  NumberedColour(5, r, g, b);
+  EXPECT_NEAR(red / green, static_cast<double>(r) / g, 0.05) << std::hex << pixel;
+  EXPECT_NEAR(green, g / 2.0, 12) << std::hex << pixel;
+}
+
 INSTANTIATE_TEST_SUITE_P(Charsets, VideoProgramTest, ::testing::Bool(), CharsetName);
 
 }  // namespace
