@@ -15,6 +15,7 @@
 #include "text/message_layers.h"
 #include "text/text_layer.h"
 #include "text/text_subsystem.h"
+#include "video/video_subsystem.h"
 #include "widgets/widgets_subsystem.h"
 
 namespace velmora {
@@ -59,6 +60,9 @@ std::vector<std::shared_ptr<IEngineSubsystem>> CreateSubsystems(
         return layers ? layers->Current().layer : nullptr;
       }));
   subsystems.push_back(std::make_shared<CSoundSubsystem>(sources.audio, nullptr));
+  // Layer videos stand in the display's layer tree.
+  subsystems.push_back(std::make_shared<CVideoSubsystem>(
+      CVideoSubsystem::LayersProvider([display] { return display->GetLayers(); })));
   CDebugServerOptions debug_server;
   debug_server.every_interface = ini.GetBool("ini.DebugServerAny");
   CHttpOptions http;

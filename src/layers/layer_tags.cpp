@@ -11,18 +11,17 @@ namespace velmora {
 
 namespace {
 
-constexpr const char* kBadPath = "レイヤーのパス「%s」が不正です。";
-constexpr const char* kNoRenderer = "レイヤーを作る描画機能がありません。";
 constexpr const char* kBadSize = "レイヤーの大きさ（%s×%s）が不正です。";
 constexpr const char* kRootNotDeletable = "ルートレイヤーは削除できません。";
 constexpr const char* kIntoItself = "レイヤー「%s」を自分の下の「%s」へ移すことはできません。";
-constexpr const char* kBadTarget = "レイヤーのパス「%s」の途中にコンテナではないレイヤーがあります。";
 constexpr const char* kBadFileName = "保存するファイル名「%s」が不正です。";
 constexpr const char* kEncodeFailed = "画像を PNG にできませんでした。";
 
+}  // namespace
+
 // Whether every existing intermediate component of `path` is a container,
 // so that SetChild(path, layer) stores the layer.
-bool CanStoreAt(const CVelmoraLayer& root, std::string_view path) {
+bool CanStoreLayerAt(const CVelmoraLayer& root, std::string_view path) {
   const CLayerSet* set = &root;
   while (true) {
     const CPathSplit split = SplitLayerPath(path);
@@ -34,8 +33,6 @@ bool CanStoreAt(const CVelmoraLayer& root, std::string_view path) {
     path = split.rest;
   }
 }
-
-}  // namespace
 
 void CLayerTags::Register() {
   auto bind = [this](void (CLayerTags::*handler)(const CScriptBlock&, bool)) {
@@ -63,18 +60,18 @@ void CLayerTags::DeleteLayer(const std::string& path, bool replaying) {
 void CLayerTags::Create(const CScriptBlock& block, bool replaying) {
   const std::string& id = block.GetString("id");
   if (!IsValidLayerPath(id)) {
-    m_engine.ReportTagError(1, block, kBadPath, id.c_str());
+    m_engine.ReportTagError(1, block, kLayerBadPath, id.c_str());
     return;
   }
   // The tree would not take the layer, and a record of it would make one on
   // load that the player never had.
-  if (!CanStoreAt(*m_tree.GetRoot(), id)) {
-    m_engine.ReportTagError(1, block, kBadTarget, id.c_str());
+  if (!CanStoreLayerAt(*m_tree.GetRoot(), id)) {
+    m_engine.ReportTagError(1, block, kLayerBadTarget, id.c_str());
     return;
   }
   ILayerFactory* factory = m_tree.GetFactory().get();
   if (factory == nullptr) {
-    m_engine.ReportTagErrorText(1, block, kNoRenderer);
+    m_engine.ReportTagErrorText(1, block, kLayerNoRenderer);
     return;
   }
   // Everything is loaded before the old layer goes, so a failure leaves it.
@@ -109,7 +106,7 @@ void CLayerTags::Create(const CScriptBlock& block, bool replaying) {
   }
   LayerPtr picture = factory->CreateLayer();
   if (!picture) {
-    m_engine.ReportTagErrorText(1, block, kNoRenderer);
+    m_engine.ReportTagErrorText(1, block, kLayerNoRenderer);
     return;
   }
   picture->SetSurface(std::move(image));
@@ -128,7 +125,7 @@ void CLayerTags::Delete(const CScriptBlock& block, bool replaying) {
     return;
   }
   if (!IsValidLayerPath(id)) {
-    m_engine.ReportTagError(1, block, kBadPath, id.c_str());
+    m_engine.ReportTagError(1, block, kLayerBadPath, id.c_str());
     return;
   }
   DeleteLayer(id, replaying);
@@ -144,7 +141,7 @@ void CLayerTags::Rename(const CScriptBlock& block, bool replaying) {
     return;
   }
   if (!IsValidLayerPath(to)) {
-    m_engine.ReportTagError(1, block, kBadPath, to.c_str());
+    m_engine.ReportTagError(1, block, kLayerBadPath, to.c_str());
     return;
   }
   if (to == id) return;
@@ -155,8 +152,8 @@ void CLayerTags::Rename(const CScriptBlock& block, bool replaying) {
   // Checked before anything moves, so a refused move changes nothing. The
   // layer being moved cannot stand on the way (that would be the case
   // above), so its removal does not change the answer.
-  if (!CanStoreAt(*root, to)) {
-    m_engine.ReportTagError(1, block, kBadTarget, to.c_str());
+  if (!CanStoreLayerAt(*root, to)) {
+    m_engine.ReportTagError(1, block, kLayerBadTarget, to.c_str());
     return;
   }
   CVelmoraLayer::LayerMap moved;

@@ -34,10 +34,18 @@ class CLayerTags {
   CLayerTree& m_tree;
 };
 
+// Whether every existing intermediate component of `path` below `root` is
+// a container, so that SetChild(path, layer) stores the layer.
+bool CanStoreLayerAt(const CVelmoraLayer& root, std::string_view path);
+
 // Messages of the layer tags.
 inline constexpr const char* kLayerFileNotFound =
     "指定されたファイルは見つからないか、非対応形式です。";
 inline constexpr const char* kLayerNotFound = "指定されたレイヤーが見つかりません。";
+inline constexpr const char* kLayerBadPath = "レイヤーのパス「%s」が不正です。";
+inline constexpr const char* kLayerBadTarget =
+    "レイヤーのパス「%s」の途中にコンテナではないレイヤーがあります。";
+inline constexpr const char* kLayerNoRenderer = "レイヤーを作る描画機能がありません。";
 inline constexpr const char* kLayerHasNoSurface = "このレイヤーにはサーフェイスがありません。";
 
 }  // namespace velmora

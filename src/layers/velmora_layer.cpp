@@ -58,12 +58,26 @@ void CVelmoraLayer::CollectLayers(std::string_view path, LayerMap& layers,
   }
 }
 
+void CVelmoraLayer::Render(const CMatrix2D& parent_matrix, float parent_alpha) {
+  if (m_video && m_pages[m_displayed_page]->GetVisible()) {
+    m_video->Update();
+    m_pages[m_displayed_page]->AddDirty(kDirtyPixels);
+  }
+  CLayerSet::Render(parent_matrix, parent_alpha);
+}
+
 void CVelmoraLayer::RenderEditPage(const CMatrix2D& matrix, float alpha) {
-  if (m_video) {
-    m_video->DecodeNextFrame();
+  if (m_video && m_pages[m_edit_page]->GetVisible()) {
+    m_video->Update();
     m_pages[m_edit_page]->AddDirty(kDirtyPixels);
   }
   CLayerSet::RenderEditPage(matrix, alpha);
+}
+
+uint32_t CVelmoraLayer::GetDirty() {
+  const uint32_t dirty = CLayerSet::GetDirty();
+  const bool moving = m_video && GetVisible() && m_video->IsPlaying();
+  return moving ? dirty | kDirtyPixels : dirty;
 }
 
 void CVelmoraLayer::ApplyProperties(const CParameterMap& parameters) {

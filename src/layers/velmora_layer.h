@@ -18,13 +18,15 @@
 
 namespace velmora {
 
-// A video shown by a layer (Part of the video subsystem).
+// What a layer sees of the video it shows (the decoders are the video
+// subsystem's).
 class ILayerVideo {
  public:
   virtual ~ILayerVideo() = default;
+  // Shows the frame due now in the layer's image.
+  virtual void Update() = 0;
+  // False once a video that does not loop has ended.
   virtual bool IsPlaying() = 0;
-  // Decodes the frame due now into the layer's image.
-  virtual void DecodeNextFrame() = 0;
 };
 
 class CVelmoraLayer : public CLayerSet {
@@ -48,7 +50,13 @@ class CVelmoraLayer : public CLayerSet {
   const std::shared_ptr<ILayerVideo>& GetVideo() const { return m_video; }
   void SetVideo(std::shared_ptr<ILayerVideo> video) { m_video = std::move(video); }
   bool IsVideoPlaying() const { return m_video && m_video->IsPlaying(); }
+  // A layer with a video advances it each time either page is drawn (the
+  // edit page when a transition captures it); a hidden page is not drawn
+  // and does not advance it. While the video plays and shows, the layer
+  // reports a change, so that drawing on change keeps drawing it.
+  void Render(const CMatrix2D& parent_matrix, float parent_alpha) override;
   void RenderEditPage(const CMatrix2D& matrix, float alpha) override;
+  uint32_t GetDirty() override;
 
   void SetDirect(bool direct) { m_direct = direct; }
   bool GetDirect() const { return m_direct; }

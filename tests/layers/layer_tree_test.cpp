@@ -285,6 +285,41 @@ TEST_F(LayerTreeTest, ChangesAreReportedUntilDrawn) {
   EXPECT_TRUE(m_root->ChildrenChanged(false));
 }
 
+// A layer video advances each time its layer is drawn, on the displayed
+// page and when a transition draws the edit page, and keeps the tree
+// reporting a change while it plays, so that drawing on change goes on.
+TEST_F(LayerTreeTest, AVideoAdvancesWheneverItsLayerIsDrawn) {
+  struct CCountingVideo : ILayerVideo {
+    void Update() override { ++updates; }
+    bool IsPlaying() override { return playing; }
+    int updates = 0;
+    bool playing = true;
+  };
+  auto video = std::make_shared<CCountingVideo>();
+  VelmoraLayerPtr layer = Picture("video");
+  layer->SetVideo(video);
+  m_root->SetChild("v", layer);
+  m_root->Commit();
+  Frame();
+  EXPECT_EQ(video->updates, 1);
+  EXPECT_EQ(m_drawn, std::vector<std::string>{"video"});
+  EXPECT_TRUE(m_root->ChildrenChanged(false));
+  Frame();
+  EXPECT_EQ(video->updates, 2);
+  m_root->UpdateEditPage(CMatrix2D(), 1);
+  m_root->RenderEditPage(CMatrix2D(), 1);
+  EXPECT_EQ(video->updates, 3);
+
+  video->playing = false;
+  Frame();
+  EXPECT_FALSE(m_root->ChildrenChanged(false));
+  // Hidden, it is not drawn and does not advance.
+  layer->SetVisible(false);
+  Frame();
+  Frame();
+  EXPECT_EQ(video->updates, 4);
+}
+
 TEST_F(LayerTreeTest, SetsPassTheirMatrixAndOpacityDown) {
   VelmoraLayerPtr p = Picture("p");
   m_root->SetChild("box.p", p);
