@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -71,7 +72,9 @@ SDL_Event Text(const char* utf8, bool composing, Uint32 window) {
   } else {
     raw.text.windowID = window;
   }
-  std::strncpy(into, utf8, SDL_TEXTINPUTEVENT_TEXT_SIZE - 1);
+  // The event is zeroed: the text stays terminated.
+  std::memcpy(into, utf8,
+              std::min(std::strlen(utf8), static_cast<size_t>(SDL_TEXTINPUTEVENT_TEXT_SIZE - 1)));
   return raw;
 }
 
@@ -231,6 +234,8 @@ TEST_P(SdlRecordTest, ASessionInAWindowReplaysHeadless) {
     const std::string name = std::to_string(shot) + ".png";
     EXPECT_EQ(ReadAll(m_root / ("again-" + name)), ReadAll(m_root / ("window-" + name)));
   }
+  // The pictures show the game changing (the knob, the typed name).
+  EXPECT_NE(ReadAll(m_root / "window-15.png"), ReadAll(m_root / "window-79.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, SdlRecordTest, ::testing::Bool(), CharsetName);
