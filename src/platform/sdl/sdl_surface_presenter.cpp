@@ -27,7 +27,8 @@ bool SameLayout(const SDL_PixelFormat* format) {
 SurfaceHandle Borrow(const uint32_t* pixels, int32_t width, int32_t height,
                      const SDL_Surface* target) {
   const Uint32 format =
-      SameLayout(target->format) ? target->format->format : SDL_PIXELFORMAT_ARGB8888;
+      SameLayout(target->format) ? target->format->format
+                                 : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
   SurfaceHandle surface(SDL_CreateRGBSurfaceWithFormatFrom(
       const_cast<uint32_t*>(pixels), width, height, 32, width * 4, format));
   // The picture replaces what is under it; its alpha means nothing here.
