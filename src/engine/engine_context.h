@@ -61,6 +61,10 @@ class IEngineContext {
   virtual void QueueLayerEvent(ScriptBlockPtr block) = 0;
   // Runs the call at the start of the next frame, before any script block.
   virtual void Defer(DeferredCall call) = 0;
+  // Runs the call at every restart of the game (the reset tag), when the new
+  // layer tree is in place: what the scenario put up outside the layer tree
+  // (sliders, text entries) goes with the old game.
+  virtual void OnReset(DeferredCall call) {}
   // Runs `blocks`, in order, before anything else queued and before the
   // next script block (a text that did not fit queues its own page break).
   virtual void QueueNext(std::vector<ScriptBlockPtr> blocks) {}

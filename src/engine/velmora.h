@@ -144,6 +144,7 @@ class CVelmora final : public IEngineContext {
   }
   uint32_t NextRandom() override { return m_random(); }
   void Defer(DeferredCall call) override { m_deferred_calls.push_back(std::move(call)); }
+  void OnReset(DeferredCall call) override { m_reset_calls.push_back(std::move(call)); }
   std::vector<std::string>& GetMacroFiles() { return m_macro_files; }
 
   // Fires an event-handler block; answers whether the frame goes on.
@@ -336,6 +337,8 @@ class CVelmora final : public IEngineContext {
   int32_t m_debug_level = 0;
   std::array<std::string, kHookCount> m_hooks;
   std::vector<DeferredCall> m_deferred_calls;
+  // Called by every reset (OnReset).
+  std::vector<DeferredCall> m_reset_calls;
   // The `dialog` tag's variables: the answer (1 OK, 0 Cancel), the field's
   // text and the most characters kept of it (0: all).
   struct CDialogState {

@@ -91,6 +91,10 @@ void CVelmora::Boot(bool reset) {
   for (std::string& hook : m_hooks) hook.clear();
   // 17. A new layer tree.
   if (m_services.stage) m_services.stage->ResetLayerTree();
+  // The UI objects and widgets of the old game go with its layers.
+  if (reset) {
+    for (const DeferredCall& call : m_reset_calls) call();
+  }
   // 18. First start: volumes, global files, system variables.
   if (!reset) {
     for (const char* name : {"s.bgmvol", "s.sevol", "s.videovol", "s.automodewait"}) {

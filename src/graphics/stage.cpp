@@ -95,6 +95,11 @@ void CStage::SetUiObject(const std::string& name, DisplayObjectPtr object) {
   RequestRedraw();
 }
 
+void CStage::ClearUiObjects() {
+  m_uiObjects.clear();
+  RequestRedraw();
+}
+
 DisplayObjectPtr CStage::GetUiObject(const std::string& name) const {
   const auto found = m_uiObjects.find(name);
   return found == m_uiObjects.end() ? nullptr : found->second;

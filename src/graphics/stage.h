@@ -71,6 +71,8 @@ class CStage final : public IScreenService {
   // after the layer tree and before the message layers. Null removes one.
   void SetUiObject(const std::string& name, DisplayObjectPtr object);
   DisplayObjectPtr GetUiObject(const std::string& name) const;
+  // Removes every UI object (the game restarts).
+  void ClearUiObjects();
 
   // Drawn over the layer tree and the message layers, also during a
   // transition, in the order of `order`: the engine's own widgets (the text

@@ -62,6 +62,12 @@ void CTextEntries::OnImeTag(const CScriptBlock& block) {
   m_engine.SetWaitReason(kWaitCondition);
 }
 
+void CTextEntries::Reset() {
+  m_focus = EFocus::kNone;
+  m_ime.reset();
+  m_field.reset();
+}
+
 void CTextEntries::Store(const std::string& name, const std::string& utf8) {
   if (name.empty()) return;
   m_engine.GetVariables().SetString(

@@ -39,6 +39,9 @@ class CTextEntries final : public ITextEntryService,
   // Registers the `ime` tag.
   void Register();
   void OnImeTag(const CScriptBlock& block);
+  // The game restarts: both entries go at once, storing nothing more (the
+  // engine's wait is rewound by the reset itself).
+  void Reset();
 
   bool HasFocus() const override;
   void OnKey(int32_t key, uint32_t now) override;

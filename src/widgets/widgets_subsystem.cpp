@@ -57,6 +57,13 @@ void CWidgetsSubsystem::Attach(IEngineContext& engine, CEngineServices& services
   m_entries->Register();
   services.entry = m_entries;
   RegisterSliderTags(engine, m_stage, std::make_shared<CImageLoaders>(engine.GetFiles()));
+  // A restarted game starts without the old one's sliders and entries: an
+  // entry left open would go on taking the keys and writing its variable,
+  // and a slider would go on drawing over the new game and taking drags.
+  engine.OnReset([stage = m_stage, entries = std::weak_ptr<CTextEntries>(m_entries)] {
+    if (auto held = entries.lock()) held->Reset();
+    if (CStage* on = stage ? stage() : nullptr) on->ClearUiObjects();
+  });
 }
 
 }  // namespace velmora

@@ -73,6 +73,7 @@ bool CHeadlessWindow::IsCursorShown() const { return m_cursorShown; }
 
 void CHeadlessWindow::SetTextInput(bool on) {
   if (on && !m_textInput) ++m_textInputStarts;
+  if (on != m_textInput) m_textInputSwitches.push_back({m_presentCount, on});
   m_textInput = on;
 }
 

@@ -54,6 +54,14 @@ class CHeadlessWindow final : public IWindow {
   int32_t GetPresentCount() const { return m_presentCount; }
   // How often text input was switched on (the scripted input's entries).
   int32_t GetTextInputStarts() const { return m_textInputStarts; }
+  // Every switch of text input, in order, with the number of pictures
+  // presented before it: the frame whose update asked for it.
+  struct CTextInputSwitch {
+    int32_t frame = 0;
+    bool on = false;
+    bool operator==(const CTextInputSwitch&) const = default;
+  };
+  const std::vector<CTextInputSwitch>& GetTextInputSwitches() const { return m_textInputSwitches; }
 
  private:
   CWindowPlacement Resolve(const CWindowPlacement& placement) const;
@@ -67,6 +75,7 @@ class CHeadlessWindow final : public IWindow {
   bool m_cursorShown = true;
   bool m_textInput = false;
   int32_t m_textInputStarts = 0;
+  std::vector<CTextInputSwitch> m_textInputSwitches;
   std::array<int32_t, 4> m_textInputArea{};
   CWindowPlacement m_placement;
   std::string m_title;

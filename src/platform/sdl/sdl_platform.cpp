@@ -59,12 +59,22 @@ class CSdlPlatform::CEvents final : public IEventSource {
   // has more of. Positions go on in pixels.
   static void ToPixels(Uint32 window_id, int32_t& x, int32_t& y) {
     SDL_Window* window = SDL_GetWindowFromID(window_id);
-    SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
     int points_w = 0, points_h = 0, pixels_w = 0, pixels_h = 0;
-    if (!renderer || SDL_GetRendererOutputSize(renderer, &pixels_w, &pixels_h) != 0) return;
+    if (!PixelSize(window, pixels_w, pixels_h)) return;
     SDL_GetWindowSize(window, &points_w, &points_h);
     x = PointsToPixels(x, points_w, pixels_w);
     y = PointsToPixels(y, points_h, pixels_h);
+  }
+
+  // The window's size in drawable pixels: its renderer's output, or, when
+  // the picture goes to the window's own pixel buffer (no renderer), the
+  // window's size in pixels. False without a window.
+  static bool PixelSize(SDL_Window* window, int& width, int& height) {
+    if (!window) return false;
+    SDL_Renderer* renderer = SDL_GetRenderer(window);
+    if (renderer) return SDL_GetRendererOutputSize(renderer, &width, &height) == 0;
+    SDL_GetWindowSizeInPixels(window, &width, &height);
+    return width > 0 && height > 0;
   }
 
   static bool Translate(const SDL_Event& raw, CEvent& event) {
@@ -145,9 +155,8 @@ class CSdlPlatform::CEvents final : public IEventSource {
     event.finger = static_cast<int64_t>(raw.fingerId);
     SDL_Window* window = raw.windowID != 0 ? SDL_GetWindowFromID(raw.windowID) : nullptr;
     if (!window) window = SDL_GetMouseFocus();
-    SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
     int width = 0, height = 0;
-    if (!renderer || SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return false;
+    if (!PixelSize(window, width, height)) return false;
     const auto scale = [](float normalised, int extent) {
       const float clamped = normalised < 0.0f ? 0.0f : (normalised > 1.0f ? 1.0f : normalised);
       return static_cast<int32_t>(clamped * static_cast<float>(extent));
