@@ -31,6 +31,9 @@ constexpr SPictureCase kPictures[] = {
     {"btn_start.png", 240, 56, kFormatAlpha},     {"btn_start_on.png", 240, 56, kFormatAlpha},
     {"btn_log.png", 240, 56, kFormatAlpha},       {"btn_log_on.png", 240, 56, kFormatAlpha},
     {"btn_quit.png", 240, 56, kFormatAlpha},      {"btn_quit_on.png", 240, 56, kFormatAlpha},
+    {"btn_load.png", 240, 56, kFormatAlpha},      {"btn_back_on.png", 240, 56, kFormatAlpha},
+    {"btn_slot1.png", 360, 56, kFormatAlpha},     {"btn_slot3_used_on.png", 360, 56, kFormatAlpha},
+    {"menu_save.png", 440, 400, kFormatAlpha},    {"menu_load.png", 440, 400, kFormatAlpha},
     {"ind_auto.png", 100, 32, kFormatAlpha},      {"glyph_0.png", 24, 24, kFormatAlpha},
     {"glyph_7.png", 24, 24, kFormatAlpha},
 };

@@ -3,7 +3,8 @@
 // no error, the game ends by itself before the run's last frame, music
 // plays, and the screenshots of its key moments match golden pictures
 // (tests/demo/golden). The same run from the demo's pack, and from the demo
-// converted to Shift_JIS, gives the same pictures.
+// converted to Shift_JIS, gives the same pictures. The save menu saves in one
+// run and loads in the next.
 #include <map>
 #include <sstream>
 
@@ -46,6 +47,8 @@ struct SRun {
   // is 735 sample frames), and its loudest sample.
   int64_t frames = -1;
   int loudest = 0;
+  // The variables at the end of the run (--dump-vars).
+  std::string vars;
 };
 
 // Reads what the run played (--audio-out: 16-bit stereo).
@@ -61,16 +64,19 @@ void ReadAudio(const fs::path& path, SRun& run) {
   }
 }
 
-// Plays `game` (a folder or a pack) headless with the input of `route`, the
-// log at level 1 (errors only), saves in a scratch folder.
+// Plays `game` (a folder or a pack) headless with the input of `route` for
+// `frames` frames, the log at level 1 (errors only), saves in `save` (by
+// default a scratch folder of the run).
 SRun Play(const fs::path& game, const std::string& route, const std::vector<SShot>& shots,
-          const fs::path& work) {
-  fs::create_directories(work / "save");
+          const fs::path& work, int frames = kFrames, fs::path save = {}) {
+  if (save.empty()) save = work / "save";
+  fs::create_directories(save);
   fs::create_directories(work / "runtime");
   std::string command = "env XDG_RUNTIME_DIR=" + Quote(work / "runtime") + " " +
                         VELMORA_BINARY_DIR "/src/velmora --headless --log-level 1 --frames " +
-                        std::to_string(kFrames) + " --save-dir " + Quote(work / "save") +
-                        " --audio-out " + Quote(work / "audio.wav") + " --input " +
+                        std::to_string(frames) + " --save-dir " + Quote(save) +
+                        " --audio-out " + Quote(work / "audio.wav") + " --dump-vars " +
+                        Quote(work / "vars.txt") + " --input " +
                         Quote(kInput / (route + ".txt"));
   for (const SShot& shot : shots) {
     command += " --screenshot " + std::to_string(shot.frame) + ":" +
@@ -83,7 +89,22 @@ SRun Play(const fs::path& game, const std::string& route, const std::vector<SSho
   for (std::string line; std::getline(log, line);) run.log.push_back(line);
   for (const SShot& shot : shots) run.shots[shot.name] = ReadPng(work / (shot.name + ".png"));
   ReadAudio(work / "audio.wav", run);
+  run.vars = ReadText(work / "vars.txt");
   return run;
+}
+
+// The pixels in which two pictures differ.
+int64_t CountDifferences(const CSurface& a, const CSurface& b) {
+  EXPECT_EQ(a.GetWidth(), b.GetWidth());
+  EXPECT_EQ(a.GetHeight(), b.GetHeight());
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return -1;
+  int64_t differing = 0;
+  for (int32_t y = 0; y < a.GetHeight(); ++y) {
+    for (int32_t x = 0; x < a.GetWidth(); ++x) {
+      differing += (a.GetPixel(x, y) & 0xFFFFFF) != (b.GetPixel(x, y) & 0xFFFFFF);
+    }
+  }
+  return differing;
 }
 
 void ExpectSamePictures(const SRun& expected, const SRun& actual) {
@@ -92,17 +113,27 @@ void ExpectSamePictures(const SRun& expected, const SRun& actual) {
     SCOPED_TRACE(name);
     const auto it = actual.shots.find(name);
     ASSERT_TRUE(it != actual.shots.end() && it->second && picture);
-    const CSurface& a = *picture;
-    const CSurface& b = *it->second;
-    ASSERT_EQ(a.GetWidth(), b.GetWidth());
-    ASSERT_EQ(a.GetHeight(), b.GetHeight());
-    int64_t differing = 0;
-    for (int32_t y = 0; y < a.GetHeight(); ++y) {
-      for (int32_t x = 0; x < a.GetWidth(); ++x) {
-        differing += (a.GetPixel(x, y) & 0xFFFFFF) != (b.GetPixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(CountDifferences(*picture, *it->second), 0);
+  }
+}
+
+// The demo converted to Shift_JIS in `folder`: scripts, Lua and settings
+// converted, the pictures and sounds the same files.
+void WriteShiftJisGame(const fs::path& folder) {
+  fs::create_directories(folder);
+  for (const auto& entry : fs::directory_iterator(kGame)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file()) continue;
+    std::string bytes = ReadText(entry.path());
+    if (name.ends_with(".iet") || name.ends_with(".ini") || name.ends_with(".lua")) {
+      bytes = Utf8ToShiftJis(bytes);
+      if (name == "system.ini") {
+        const size_t at = bytes.find("CHARSET=UTF-8");
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, 13, "CHARSET=SHIFT_JIS");
       }
     }
-    EXPECT_EQ(differing, 0);
+    WriteText(folder / name, bytes);
   }
 }
 
@@ -169,21 +200,7 @@ TEST(DemoPlay, ThePackGivesTheSamePicturesAsTheFolder) {
 TEST(DemoPlay, TheDemoInShiftJisGivesTheSamePictures) {
   CScratch scratch("sjis");
   const fs::path game = scratch.Path() / "game";
-  fs::create_directories(game);
-  for (const auto& entry : fs::directory_iterator(kGame)) {
-    const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file()) continue;
-    std::string bytes = ReadText(entry.path());
-    if (name.ends_with(".iet") || name.ends_with(".ini") || name.ends_with(".lua")) {
-      bytes = Utf8ToShiftJis(bytes);
-      if (name == "system.ini") {
-        const size_t at = bytes.find("CHARSET=UTF-8");
-        ASSERT_NE(at, std::string::npos);
-        bytes.replace(at, 13, "CHARSET=SHIFT_JIS");
-      }
-    }
-    WriteText(game / name, bytes);
-  }
+  WriteShiftJisGame(game);
   const std::vector<SShot> shots = ReadShots("stay");
   const SRun utf8 = Play(kGame, "stay", shots, scratch.Path() / "utf8");
   ASSERT_EQ(utf8.status, 0);
@@ -194,6 +211,57 @@ TEST(DemoPlay, TheDemoInShiftJisGivesTheSamePictures) {
   EXPECT_EQ(utf8.log.size(), sjis.log.size());
   EXPECT_EQ(utf8.frames, sjis.frames);
 }
+
+// The save menu across two runs with one save folder. The first run saves
+// into slot 2 from the menu (Escape at a click wait of the night scene) and
+// closes it; the second opens the menu with the title's LOAD and loads the
+// slot. Both arrive at the same picture and variables, and a click later at
+// the same next page. The click-wait glyph animates on its own 800 ms clock
+// (48 frames), so the load run's shots are taken at the same phase of it.
+class DemoSaveMenuTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DemoSaveMenuTest, SavesInOneRunAndLoadsInTheNext) {
+  const std::string charset = GetParam();
+  CScratch scratch("savemenu-" + charset);
+  fs::path game = kGame;
+  if (charset == "shift_jis") {
+    game = scratch.Path() / "game";
+    WriteShiftJisGame(game);
+  }
+  const fs::path save = scratch.Path() / "save";
+  const SRun saved = Play(game, "save", ReadShots("save"), scratch.Path() / "first", 4000, save);
+  ASSERT_EQ(saved.status, 0);
+  for (const std::string& line : saved.log) ADD_FAILURE() << "first run logged: " << line;
+  ASSERT_TRUE(fs::exists(save / "slot2.dat"));
+  EXPECT_FALSE(fs::exists(save / "slot1.dat"));
+
+  const SRun loaded = Play(game, "load", ReadShots("load"), scratch.Path() / "second", 840, save);
+  ASSERT_EQ(loaded.status, 0);
+  for (const std::string& line : loaded.log) ADD_FAILURE() << "second run logged: " << line;
+
+  // The menus: slot 2 shows SAVED right after the save, and to the next run.
+  for (const auto* run : {&saved, &loaded}) {
+    for (const auto& [name, picture] : run->shots) {
+      if (!name.ends_with("_menu") && !name.ends_with("_saved")) continue;
+      SCOPED_TRACE(name);
+      ASSERT_NE(picture, nullptr);
+      ExpectGoldenIn("tests/demo/golden", *picture, name);
+    }
+  }
+  // The same picture where the save was made, the same variables (the route
+  // chosen before the save among them), and the same page after one click.
+  for (const auto& [first, second] : {std::pair{"after_save", "after_load"},
+                                      std::pair{"next_page", "next_page"}}) {
+    SCOPED_TRACE(second);
+    ASSERT_TRUE(saved.shots.at(first) && loaded.shots.at(second));
+    EXPECT_EQ(CountDifferences(*saved.shots.at(first), *loaded.shots.at(second)), 0);
+  }
+  EXPECT_NE(saved.vars.find("f.route=1\n"), std::string::npos) << saved.vars;
+  EXPECT_EQ(loaded.vars, saved.vars);
+}
+
+INSTANTIATE_TEST_SUITE_P(Charsets, DemoSaveMenuTest, ::testing::Values("utf8", "shift_jis"),
+                         [](const auto& test_info) { return std::string(test_info.param); });
 
 }  // namespace
 }  // namespace velmora::demo_test

@@ -238,14 +238,31 @@ CCanvas MessageWindow() {
   return canvas;
 }
 
-CCanvas Button(const std::string& label, bool hover) {
-  CCanvas canvas(240, 56);
-  const Sdf frame = RoundedRect(2, 2, 236, 52, 14);
+CCanvas Button(const std::string& label, bool hover, int32_t width = 240) {
+  CCanvas canvas(width, 56);
+  const auto w = static_cast<float>(width);
+  const Sdf frame = RoundedRect(2, 2, w - 4, 52, 14);
   canvas.Fill(frame, hover ? Rgb(0xFFE27A) : Rgb(0x9FB4FF, 0.9f));
   canvas.Fill(frame, hover ? Rgb(0x4A5AB8, 0.92f) : Rgb(0x141838, 0.8f), -3);
   const float scale = 4;
-  canvas.Text(label, (240 - CCanvas::TextWidth(label, scale)) / 2, 14, scale,
+  canvas.Text(label, (w - CCanvas::TextWidth(label, scale)) / 2, 14, scale,
               hover ? Rgb(0xFFF4C8) : Rgb(0xE0E6FF));
+  return canvas;
+}
+
+// The board of the save and load menu, headed SAVE or LOAD; the slot buttons
+// stand on it.
+CCanvas MenuBoard(const std::string& heading) {
+  CCanvas canvas(440, 400);
+  const Sdf frame = RoundedRect(2, 2, 436, 396, 20);
+  canvas.Fill(frame, Rgb(0xC8D4FF, 0.9f));
+  canvas.Fill(frame, [](float, float y) {
+    return Mix(Rgb(0x0C1028, 0.9f), Rgb(0x241C4E, 0.94f), y / 400);
+  }, -3);
+  const float scale = 6;
+  canvas.Text(heading, (440 - CCanvas::TextWidth(heading, scale)) / 2, 24, scale,
+              Rgb(0xFFD86B));
+  canvas.Fill(RoundedRect(40, 80, 360, 2, 1), Rgb(0xC8D4FF, 0.35f));
   return canvas;
 }
 
@@ -284,10 +301,22 @@ std::string WritePictures(const std::string& folder) {
   const struct {
     const char* name;
     const char* label;
-  } buttons[] = {{"btn_start", "START"}, {"btn_log", "BACKLOG"}, {"btn_quit", "QUIT"}};
+  } buttons[] = {{"btn_start", "START"}, {"btn_log", "BACKLOG"}, {"btn_load", "LOAD"},
+                 {"btn_quit", "QUIT"},   {"btn_back", "BACK"}};
   for (const auto& button : buttons) {
     writer.Save(std::string(button.name) + ".png", Button(button.label, false), false);
     writer.Save(std::string(button.name) + "_on.png", Button(button.label, true), false);
+  }
+  // The save menu: a slot's button tells whether the slot holds a save.
+  writer.Save("menu_save.png", MenuBoard("SAVE"), false);
+  writer.Save("menu_load.png", MenuBoard("LOAD"), false);
+  for (const std::string slot : {"1", "2", "3"}) {
+    for (const bool used : {false, true}) {
+      const std::string name = "btn_slot" + slot + (used ? "_used" : "");
+      const std::string label = "SLOT " + slot + (used ? "  SAVED" : "  EMPTY");
+      writer.Save(name + ".png", Button(label, false, 360), false);
+      writer.Save(name + "_on.png", Button(label, true, 360), false);
+    }
   }
   writer.Save("ind_auto.png", Indicator("AUTO"), false);
   for (int frame = 0; frame < 8; ++frame) {
