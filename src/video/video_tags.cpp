@@ -5,6 +5,7 @@
 #include "storage/file.h"
 #include "storage/file_factory.h"
 #include "video/mja.h"
+#include "video/theora.h"
 
 namespace velmora {
 
@@ -74,18 +75,19 @@ void CVideoTags::LayerVideo(const CScriptBlock& block, bool replaying) {
     return;
   }
   IEngineContext* engine = &m_engine;
-  auto decoder = std::make_shared<CMja>([engine] { return engine->GetNow(); });
+  const auto clock = [engine] { return engine->GetNow(); };
   const bool loop = block.Has("loop") && block.GetString("loop") != "0";
+  std::shared_ptr<IVideoLayer> decoder = std::make_shared<CMja>(clock);
   std::string why;
   if (decoder->Open(surface, file, loop, &why)) {
-    if (IsOggStream(*file)) {
-      m_engine.ReportTagError(1, block, kVideoTheoraNotYet,
-                              file->GetName().c_str());
-    } else {
+    // Headless runs never drop frames: their screenshots must repeat.
+    decoder = std::make_shared<CTheora>(clock, !engine->IsWallClockVirtual());
+    std::string theora_why;
+    if (decoder->Open(surface, file, loop, &theora_why)) {
       m_engine.ReportTagErrorText(1, block, kVideoUnsupported);
-      m_engine.Log(3, "%s", why.c_str());
+      m_engine.Log(3, "%s", (IsOggStream(*file) ? theora_why : why).c_str());
+      return;
     }
-    return;
   }
   if (block.Has("delaymargin")) decoder->SetDelayMargin(block.GetInt("delaymargin"));
   LayerPtr picture = factory->CreateLayer();

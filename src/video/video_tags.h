@@ -44,8 +44,6 @@ class CVideoTags {
 // Messages of the video tag.
 inline constexpr const char* kVideoFileNotFound = "指定されたファイルは見つかりません。";
 inline constexpr const char* kVideoUnsupported = "指定されたファイルは非対応形式です。";
-inline constexpr const char* kVideoTheoraNotYet =
-    "Ogg Theora のビデオ「%s」は、このバージョンではまだ再生できません。";
 inline constexpr const char* kVideoWindowNotYet =
     "ウィンドウ全体のビデオ「%s」は、このバージョンではまだ再生できません。";
 

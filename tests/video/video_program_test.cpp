@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mja_writer.h"
+#include "theora_writer.h"
 #include "program_fixture.h"
 #include "video/video_tags.h"
 
@@ -120,8 +121,8 @@ TEST_P(VideoProgramTest, AlphaPictureShowsTheBackgroundThrough) {
 
 // file, then file.mja, then file.ogv: the first that opens is the video,
 // whatever it holds; the two messages tell a missing file from one no
-// decoder takes; an Ogg file is told apart as a Theora video this build
-// cannot play yet. Every failure leaves the layer that was there.
+// decoder takes (a damaged Ogg file too). Every failure leaves the layer
+// that was there.
 TEST_P(VideoProgramTest, LookupOrderAndMessages) {
   WriteSystemIni(64, 48, "");
   std::vector<CMjaFrame> green = {SolidFrame(16, 16, 20, 220, 20)};
@@ -148,8 +149,7 @@ TEST_P(VideoProgramTest, LookupOrderAndMessages) {
                "[flip][stop]\n"));
   Run("--frames 3" + Shot(1, "lookup"));
   EXPECT_EQ(Count(kVideoFileNotFound), 1) << Err();
-  EXPECT_EQ(Count(kVideoUnsupported), 2) << Err();
-  EXPECT_NE(Err().find("theora.ogv"), std::string::npos) << Err();
+  EXPECT_EQ(Count(kVideoUnsupported), 3) << Err();
   EXPECT_NE(Err().find("opening.mpg"), std::string::npos) << Err();
   ExpectGoldenIn("tests/video/golden", *ReadPng(m_root / "lookup.png"), "lookup");
 }
@@ -194,6 +194,68 @@ TEST_P(VideoProgramTest, VideoPlaysDuringTheTransitionThatBringsIt) {
   NumberedColour(5, r, g, b);
   EXPECT_NEAR(red / green, static_cast<double>(r) / g, 0.05) << std::hex << pixel;
   EXPECT_NEAR(green, g / 2.0, 12) << std::hex << pixel;
+}
+
+// A Theora video found as file.ogv: ten frames at 10 fps, frame 9 from
+// 900 ms (frame 54) on; it ends when that frame's time is over and stays on
+// it, its finish event firing once.
+TEST_P(VideoProgramTest, TheoraFramesAtTheirTimesFinishOnce) {
+  WriteSystemIni(64, 48, "");
+  Write("clip.ogv", NumberedTheora(32, 24, 10, 10));
+  Write("main.iet", Script("[lyc id=bg width=64 height=48 color=203040]\n"
+                           "[video id=映像 file=clip]\n"
+                           "[setonvideofinish id=映像 label=done]\n"
+                           "[lyprop id=映像 left=16 top=12][flip]\n"
+                           "[wait video=映像][var name=f.waited data=1][stop]\n"
+                           "*done\n"
+                           "[var name=f.finished data=\"$f.finished + 1\"][stop]\n"));
+  Run("--frames 120" + Shot(5, "f5") + Shot(6, "f6") + Shot(47, "f47") + Shot(48, "f48") +
+      Shot(54, "f54") + Shot(119, "f119"));
+  EXPECT_EQ(Err(), "");
+  const struct {
+    const char* shot;
+    int frame;
+  } shots[] = {{"f5", 0}, {"f6", 1}, {"f47", 7}, {"f48", 8}, {"f54", 9}, {"f119", 9}};
+  for (const auto& shot : shots) EXPECT_EQ(NumberAt(shot.shot, 32, 30), shot.frame) << shot.shot;
+  EXPECT_EQ(Vars()["f.finished"], "1");
+  ExpectGoldenIn("tests/video/golden", *ReadPng(m_root / "f54.png"), "theora_last_frame");
+}
+
+// A Theora loop of three frames at 10 fps starts over at 300 ms and never
+// finishes.
+TEST_P(VideoProgramTest, TheoraLoopStartsOver) {
+  WriteSystemIni(64, 48, "");
+  Write("loop.ogv", NumberedTheora(32, 24, 10, 3));
+  Write("main.iet", Script("[video id=v file=loop.ogv loop=1]"
+                           "[setonvideofinish id=v label=done][flip][stop]\n"
+                           "*done\n[var name=f.finished data=1][stop]\n"));
+  Run("--frames 200" + Shot(12, "b") + Shot(17, "c") + Shot(18, "d") + Shot(36, "e") +
+      Shot(199, "f"));
+  EXPECT_EQ(Err(), "");
+  const struct {
+    const char* shot;
+    int frame;
+  } shots[] = {{"b", 2}, {"c", 2}, {"d", 0}, {"e", 0}, {"f", 0}};
+  for (const auto& shot : shots) EXPECT_EQ(NumberAt(shot.shot, 16, 18), shot.frame) << shot.shot;
+  EXPECT_EQ(Vars().count("f.finished"), 0u);
+}
+
+// name_m.ogv beside name.ogv (a Japanese name too) gives the alpha: the
+// background shows through the left half.
+TEST_P(VideoProgramTest, TheoraAlphaFromTheCompanionVideo) {
+  WriteSystemIni(64, 48, "");
+  const std::vector<CMjaFrame> frames = {SolidFrame(32, 24, 250, 250, 250, 0x60)};
+  Write(Script("硝子.ogv"), TheoraOf(32, 24, 30, frames));
+  Write(Script("硝子_m.ogv"), TheoraAlphaOf(32, 24, 30, frames));
+  Write("plain.ogv", TheoraOf(32, 24, 30, frames));
+  Write("main.iet", Script("[lyc id=bg width=64 height=48 color=1050c0]\n"
+                           "[lyc id=bh width=8 height=48 color=ffd000][lyprop id=bh left=20]\n"
+                           "[video id=glass file=硝子][lyprop id=glass left=8 top=16]\n"
+                           "[video id=plain file=plain][lyprop id=plain left=24 top=2]\n"
+                           "[flip][stop]\n"));
+  Run("--frames 4" + Shot(0, "alpha"));
+  EXPECT_EQ(Err(), "");
+  ExpectGoldenIn("tests/video/golden", *ReadPng(m_root / "alpha.png"), "theora_alpha");
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, VideoProgramTest, ::testing::Bool(), CharsetName);
