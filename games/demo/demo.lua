@@ -39,7 +39,7 @@ function line(e)
   return kept:sub(2)
 end
 
--- At a save into slot t.slot: the date and the line being read, cut to 16
+-- At a save into slot t.slot: the date and the line being read, cut to 14
 -- characters, kept in global variables for the slot's button.
 function keepslot(e, p)
   local slot = "g.slot" .. e:var("t.slot")
@@ -49,9 +49,9 @@ function keepslot(e, p)
     field("year"), field("month"), field("day"), field("hour"), field("minute"))})
   local text = line(e)
   e:tag({"var", name = "t.n", system = "length", source = text, mode = "1"})
-  if (tonumber(e:var("t.n")) or 0) > 16 then
+  if (tonumber(e:var("t.n")) or 0) > 14 then
     e:tag({"var", name = "t.cut", system = "substr", source = text, position = "0",
-           length = "15", mode = "1"})
+           length = "13", mode = "1"})
     text = e:var("t.cut") .. "…"
   end
   e:tag({"var", name = slot .. "line", data = text})

@@ -248,13 +248,13 @@ TEST_P(DemoSaveMenuTest, SavesInOneRunAndLoadsInTheNext) {
   ASSERT_TRUE(fs::exists(save / "slot2.dat"));
   EXPECT_FALSE(fs::exists(save / "slot1.dat"));
   // The slot's thumbnail, and its date and line (the page's text so far, cut
-  // to 15 characters and an ellipsis) kept for its button.
+  // to 13 characters and an ellipsis) kept for its button.
   const auto thumbnail = ReadPng(save / "slot2.png");
   ASSERT_NE(thumbnail, nullptr);
   EXPECT_EQ(thumbnail->GetWidth(), 64);
   EXPECT_EQ(thumbnail->GetHeight(), 48);
   EXPECT_FALSE(fs::exists(save / "slot1.png"));
-  std::string kept_line = "【レン】\"The sky ch…";
+  std::string kept_line = "【レン】\"The sky …";
   if (charset == "shift_jis") kept_line = Utf8ToShiftJis(kept_line);
   EXPECT_EQ(DumpedVariable(saved.vars, "g.slot2line"), kept_line) << saved.vars;
   EXPECT_EQ(DumpedVariable(saved.vars, "g.slot2date"), "2026/04/01 09:30");
