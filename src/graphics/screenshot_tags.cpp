@@ -58,8 +58,12 @@ void CScreenshotTags::Save(const CScriptBlock& block) {
   std::string folder = m_engine.GetSaveFolder();
   if (!folder.empty() && folder.back() != '/') folder.push_back('/');
   WriteFileReplacing(folder + name, png.data(), png.size(), kEncodingUtf8);
-  // A cached image of that name would show the old picture.
-  if (m_surfaces) m_surfaces->Purge(file);
+  // A cached image of that name would show the old picture; a layer can load
+  // the file only by its path in the save folder, so that name goes too.
+  if (m_surfaces) {
+    m_surfaces->Purge(file);
+    m_surfaces->Purge(folder + name);
+  }
 }
 
 }  // namespace velmora

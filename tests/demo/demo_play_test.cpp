@@ -66,9 +66,11 @@ void ReadAudio(const fs::path& path, SRun& run) {
 
 // Plays `game` (a folder or a pack) headless with the input of `route` for
 // `frames` frames, the log at level 1 (errors only), saves in `save` (by
-// default a scratch folder of the run).
+// default a scratch folder of the run), the clock started at `start_time`
+// (local, YYYY-MM-DDTHH:MM:SS) when one is given.
 SRun Play(const fs::path& game, const std::string& route, const std::vector<SShot>& shots,
-          const fs::path& work, int frames = kFrames, fs::path save = {}) {
+          const fs::path& work, int frames = kFrames, fs::path save = {},
+          const std::string& start_time = {}) {
   if (save.empty()) save = work / "save";
   fs::create_directories(save);
   fs::create_directories(work / "runtime");
@@ -78,6 +80,7 @@ SRun Play(const fs::path& game, const std::string& route, const std::vector<SSho
                         " --audio-out " + Quote(work / "audio.wav") + " --dump-vars " +
                         Quote(work / "vars.txt") + " --input " +
                         Quote(kInput / (route + ".txt"));
+  if (!start_time.empty()) command += " --start-time " + start_time;
   for (const SShot& shot : shots) {
     command += " --screenshot " + std::to_string(shot.frame) + ":" +
                Quote(work / (shot.name + ".png"));
@@ -220,6 +223,15 @@ TEST(DemoPlay, TheDemoInShiftJisGivesTheSamePictures) {
 // (48 frames), so the load run's shots are taken at the same phase of it.
 class DemoSaveMenuTest : public ::testing::TestWithParam<const char*> {};
 
+// The variable `name` of a --dump-vars text ("name=value" lines), or "".
+std::string DumpedVariable(const std::string& vars, const std::string& name) {
+  std::istringstream lines(vars);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(name + "=")) return line.substr(name.size() + 1);
+  }
+  return {};
+}
+
 TEST_P(DemoSaveMenuTest, SavesInOneRunAndLoadsInTheNext) {
   const std::string charset = GetParam();
   CScratch scratch("savemenu-" + charset);
@@ -229,11 +241,23 @@ TEST_P(DemoSaveMenuTest, SavesInOneRunAndLoadsInTheNext) {
     WriteShiftJisGame(game);
   }
   const fs::path save = scratch.Path() / "save";
-  const SRun saved = Play(game, "save", ReadShots("save"), scratch.Path() / "first", 4000, save);
+  const SRun saved = Play(game, "save", ReadShots("save"), scratch.Path() / "first", 4000, save,
+                             "2026-04-01T09:30:00");
   ASSERT_EQ(saved.status, 0);
   for (const std::string& line : saved.log) ADD_FAILURE() << "first run logged: " << line;
   ASSERT_TRUE(fs::exists(save / "slot2.dat"));
   EXPECT_FALSE(fs::exists(save / "slot1.dat"));
+  // The slot's thumbnail, and its date and line (the page's text so far, cut
+  // to 13 characters and an ellipsis) kept for its button.
+  const auto thumbnail = ReadPng(save / "slot2.png");
+  ASSERT_NE(thumbnail, nullptr);
+  EXPECT_EQ(thumbnail->GetWidth(), 64);
+  EXPECT_EQ(thumbnail->GetHeight(), 48);
+  EXPECT_FALSE(fs::exists(save / "slot1.png"));
+  std::string kept_line = "【レン】\"The sky …";
+  if (charset == "shift_jis") kept_line = Utf8ToShiftJis(kept_line);
+  EXPECT_EQ(DumpedVariable(saved.vars, "g.slot2line"), kept_line) << saved.vars;
+  EXPECT_EQ(DumpedVariable(saved.vars, "g.slot2date"), "2026/04/01 09:30");
 
   const SRun loaded = Play(game, "load", ReadShots("load"), scratch.Path() / "second", 840, save);
   ASSERT_EQ(loaded.status, 0);

@@ -21,6 +21,9 @@ class DisplayEngineTest : public EngineTest {
  protected:
   static constexpr int32_t kWidth = 64;
   static constexpr int32_t kHeight = 48;
+  // The image cache's byte budget of the next StartDisplay (none by default,
+  // so that every load reads its file).
+  int64_t m_cacheLimit = 0;
 
   // Starts the game whose main.iet is `main` (in the fixture's charset).
   void StartDisplay(const std::string& main, int32_t power_saving = 0) {
@@ -41,7 +44,7 @@ class DisplayEngineTest : public EngineTest {
     stage.width = kWidth;
     stage.height = kHeight;
     stage.power_saving = power_saving;
-    m_display = std::make_shared<CDisplaySubsystem>(nullptr, stage, 0, "");
+    m_display = std::make_shared<CDisplaySubsystem>(nullptr, stage, m_cacheLimit, "");
     m_engine->Attach(m_display);
     m_engine->Attach(std::make_shared<CAnimationSubsystem>());
     m_engine->Boot(false);

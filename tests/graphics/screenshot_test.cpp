@@ -110,5 +110,24 @@ TEST_F(DisplayEngineTest, TakessGrabsTheLastDrawnFrameNotTheEditPages) {
   EXPECT_EQ(shot->GetPixel(3, 3) & 0xFFFFFF, 0xFF0000);
 }
 
+// A layer shows a picture savess wrote by its path in the save folder; a new
+// savess of that name must not leave the old picture in the image cache.
+TEST_F(DisplayEngineTest, SavessDropsTheCachedPictureALayerLoadedFromTheSaveFolder) {
+  m_cacheLimit = 1 << 20;
+  const std::string thumb = (m_dir / "save" / "x.png").string();
+  StartDisplay(Grab("[savess file=\"x\" width=\"2\" height=\"2\"]"
+                    "[lyc id=\"t\" file=\"" + thumb + "\"][lydel id=\"t\"]"
+                    "[lyc id=\"a\" width=\"32\" height=\"48\" color=\"0x0000ff\"]"
+                    "[flip][wait time=\"20\"][takess][savess file=\"x\" width=\"2\" height=\"2\"]"
+                    "[lyc id=\"t\" file=\"" + thumb + "\"][lyprop id=\"t\" left=\"40\"]"
+                    "[flip][wait time=\"20\"][takess][savess file=\"y\"]"));
+  Frames(10);
+  ASSERT_THAT(Printed(), ElementsAre("done"));
+  const auto shot = ReadPng(m_dir / "save" / "y.png");
+  ASSERT_NE(shot, nullptr);
+  // Blue as the second grab (the scale reads just short of 255), not red.
+  EXPECT_EQ(shot->GetPixel(40, 0) & 0xFFFFFF, 0x0000FE);
+}
+
 }  // namespace
 }  // namespace velmora

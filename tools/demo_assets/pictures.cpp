@@ -238,15 +238,17 @@ CCanvas MessageWindow() {
   return canvas;
 }
 
-CCanvas Button(const std::string& label, bool hover, int32_t width = 240) {
+// The label is centred, or starts at `label_left` when that is not negative.
+CCanvas Button(const std::string& label, bool hover, int32_t width = 240,
+               float label_left = -1) {
   CCanvas canvas(width, 56);
   const auto w = static_cast<float>(width);
   const Sdf frame = RoundedRect(2, 2, w - 4, 52, 14);
   canvas.Fill(frame, hover ? Rgb(0xFFE27A) : Rgb(0x9FB4FF, 0.9f));
   canvas.Fill(frame, hover ? Rgb(0x4A5AB8, 0.92f) : Rgb(0x141838, 0.8f), -3);
   const float scale = 4;
-  canvas.Text(label, (w - CCanvas::TextWidth(label, scale)) / 2, 14, scale,
-              hover ? Rgb(0xFFF4C8) : Rgb(0xE0E6FF));
+  const float left = label_left < 0 ? (w - CCanvas::TextWidth(label, scale)) / 2 : label_left;
+  canvas.Text(label, left, 14, scale, hover ? Rgb(0xFFF4C8) : Rgb(0xE0E6FF));
   return canvas;
 }
 
@@ -307,15 +309,18 @@ std::string WritePictures(const std::string& folder) {
     writer.Save(std::string(button.name) + ".png", Button(button.label, false), false);
     writer.Save(std::string(button.name) + "_on.png", Button(button.label, true), false);
   }
-  // The save menu: a slot's button tells whether the slot holds a save.
+  // The save menu: a slot's button tells whether the slot holds a save. A
+  // used slot's button leaves room on the left for the save's thumbnail and
+  // on the right for its date and line, which the menu writes over it.
   writer.Save("menu_save.png", MenuBoard("SAVE"), false);
   writer.Save("menu_load.png", MenuBoard("LOAD"), false);
   for (const std::string slot : {"1", "2", "3"}) {
     for (const bool used : {false, true}) {
       const std::string name = "btn_slot" + slot + (used ? "_used" : "");
-      const std::string label = "SLOT " + slot + (used ? "  SAVED" : "  EMPTY");
-      writer.Save(name + ".png", Button(label, false, 360), false);
-      writer.Save(name + "_on.png", Button(label, true, 360), false);
+      const std::string label = used ? slot : "SLOT " + slot + "  EMPTY";
+      const float left = used ? 80 : -1;
+      writer.Save(name + ".png", Button(label, false, 360, left), false);
+      writer.Save(name + "_on.png", Button(label, true, 360, left), false);
     }
   }
   writer.Save("ind_auto.png", Indicator("AUTO"), false);
