@@ -57,23 +57,27 @@ void CLayerTags::DeleteLayer(const std::string& path, bool replaying) {
   for (const auto& [child_path, layer] : below) m_tree.GetHistory().Erase(child_path);
 }
 
-void CLayerTags::Create(const CScriptBlock& block, bool replaying) {
-  const std::string& id = block.GetString("id");
+ILayerFactory* FactoryForNewLayer(IEngineContext& engine, CLayerTree& tree,
+                                  const CScriptBlock& block, const std::string& id) {
   if (!IsValidLayerPath(id)) {
-    m_engine.ReportTagError(1, block, kLayerBadPath, id.c_str());
-    return;
+    engine.ReportTagError(1, block, kLayerBadPath, id.c_str());
+    return nullptr;
   }
   // The tree would not take the layer, and a record of it would make one on
   // load that the player never had.
-  if (!CanStoreLayerAt(*m_tree.GetRoot(), id)) {
-    m_engine.ReportTagError(1, block, kLayerBadTarget, id.c_str());
-    return;
+  if (!CanStoreLayerAt(*tree.GetRoot(), id)) {
+    engine.ReportTagError(1, block, kLayerBadTarget, id.c_str());
+    return nullptr;
   }
-  ILayerFactory* factory = m_tree.GetFactory().get();
-  if (factory == nullptr) {
-    m_engine.ReportTagErrorText(1, block, kLayerNoRenderer);
-    return;
-  }
+  ILayerFactory* factory = tree.GetFactory().get();
+  if (factory == nullptr) engine.ReportTagErrorText(1, block, kLayerNoRenderer);
+  return factory;
+}
+
+void CLayerTags::Create(const CScriptBlock& block, bool replaying) {
+  const std::string& id = block.GetString("id");
+  ILayerFactory* factory = FactoryForNewLayer(m_engine, m_tree, block, id);
+  if (factory == nullptr) return;
   // Everything is loaded before the old layer goes, so a failure leaves it.
   SurfacePtr image = m_tree.BindImage(block.GetString("file"));
   if (!image) {

@@ -38,6 +38,12 @@ class CLayerTags {
 // a container, so that SetChild(path, layer) stores the layer.
 bool CanStoreLayerAt(const CVelmoraLayer& root, std::string_view path);
 
+// The factory a tag that makes a layer at `id` draws with, after the path
+// is checked; null, with the tag's error reported, when there is none or the
+// path cannot take a layer.
+ILayerFactory* FactoryForNewLayer(IEngineContext& engine, CLayerTree& tree,
+                                  const CScriptBlock& block, const std::string& id);
+
 // Messages of the layer tags.
 inline constexpr const char* kLayerFileNotFound =
     "指定されたファイルは見つからないか、非対応形式です。";

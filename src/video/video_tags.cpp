@@ -51,19 +51,8 @@ std::shared_ptr<CFile> CVideoTags::OpenVideoFile(const std::string& name) const 
 
 void CVideoTags::LayerVideo(const CScriptBlock& block, bool replaying) {
   const std::string& id = block.GetString("id");
-  if (!IsValidLayerPath(id)) {
-    m_engine.ReportTagError(1, block, kLayerBadPath, id.c_str());
-    return;
-  }
-  if (!CanStoreLayerAt(*m_tree.GetRoot(), id)) {
-    m_engine.ReportTagError(1, block, kLayerBadTarget, id.c_str());
-    return;
-  }
-  ILayerFactory* factory = m_tree.GetFactory().get();
-  if (factory == nullptr) {
-    m_engine.ReportTagErrorText(1, block, kLayerNoRenderer);
-    return;
-  }
+  ILayerFactory* factory = FactoryForNewLayer(m_engine, m_tree, block, id);
+  if (factory == nullptr) return;
   std::shared_ptr<CFile> file = OpenVideoFile(block.GetString("file"));
   if (!file) {
     m_engine.ReportTagErrorText(1, block, kVideoFileNotFound);

@@ -28,23 +28,8 @@ class DialogProgramTest : public CProgramTest {
 
   std::map<std::string, std::string> Run(const std::string& dialog, const std::string& input,
                                          const std::string& screenshot = {}) {
-    WriteSystemIni(320, 240, "NO_SAVE=1");
-    Write("main.iet", Script(dialog +
-                             "[var name=f.after data=1]\n"
-                             "*idle\n[stop]\n[jump label=\"idle\"]\n"));
-    Write("input.txt", input);
-    const std::filesystem::path dump = m_root / "vars.txt";
-    std::filesystem::remove(dump);
-    std::string options = "--log-level 2 --frames 90 --input " +
-                          (m_root / "game/input.txt").string() + " --dump-vars " + dump.string();
-    if (!screenshot.empty()) options += " --screenshot " + screenshot;
-    EXPECT_TRUE(RunProgram(options));
-    m_log = ReadText(m_root / "err.txt");
-    EXPECT_TRUE(std::filesystem::exists(dump)) << m_log;
-    return ReadVariables(dump);
+    return RunScripted(dialog, input, 90, screenshot);
   }
-
-  std::string m_log;
 };
 
 TEST_P(DialogProgramTest, AnswersByKeyAndByMouse) {

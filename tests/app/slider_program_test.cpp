@@ -27,12 +27,6 @@ class SliderProgramTest : public CProgramTest {
     WritePicture("bg.png", 200, 20, 0xFF406080);
     WritePicture("knob.png", 20, 20, 0xFFE0C040);
   }
-  void WritePicture(const std::string& name, int32_t width, int32_t height, uint32_t colour) {
-    CSurface picture;
-    ASSERT_FALSE(picture.Create(width, height, kFormatAlpha, 0));
-    picture.Fill(colour);
-    ASSERT_FALSE(CPng::SaveFile(picture, (m_root / "game" / name).string(), 2));
-  }
 
   // The game sets f.vol to `start`, makes the slider (with the range) and
   // runs `after` before it stops.
@@ -56,8 +50,6 @@ class SliderProgramTest : public CProgramTest {
     EXPECT_TRUE(std::filesystem::exists(dump)) << m_log;
     return ReadVariables(dump);
   }
-
-  std::string m_log;
 };
 
 TEST_P(SliderProgramTest, DraggingWritesTheVariableAtEachStep) {

@@ -49,8 +49,6 @@ class TouchProgramTest : public CProgramTest {
     EXPECT_TRUE(std::filesystem::exists(dump)) << m_log;
     return ReadVariables(dump);
   }
-
-  std::string m_log;
 };
 
 TEST_P(TouchProgramTest, GesturesReachTheirHandlers) {

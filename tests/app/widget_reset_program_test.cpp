@@ -43,12 +43,6 @@ class WidgetResetProgramTest : public CProgramTest {
     WritePicture("bg.png", 200, 20, 0xFF406080);
     WritePicture("knob.png", 20, 20, 0xFFE0C040);
   }
-  void WritePicture(const std::string& name, int32_t width, int32_t height, uint32_t colour) {
-    CSurface picture;
-    ASSERT_FALSE(picture.Create(width, height, kFormatAlpha, 0));
-    picture.Fill(colour);
-    ASSERT_FALSE(CPng::SaveFile(picture, (m_root / "game" / name).string(), 2));
-  }
 };
 
 TEST_P(WidgetResetProgramTest, ResetRemovesSlidersAndEntries) {

@@ -57,8 +57,6 @@ class WindowButtonsProgramTest : public CProgramTest {
     EXPECT_TRUE(std::filesystem::exists(dump)) << m_log;
     return ReadVariables(dump);
   }
-
-  std::string m_log;
 };
 
 constexpr const char* kOn0 = "[setonwindowbutton button=0 label=\"表示\" call=1]";

@@ -83,8 +83,6 @@ class LayerEventsProgramTest : public CProgramTest {
       }
     }
   }
-
-  std::string m_log;
 };
 
 TEST_P(LayerEventsProgramTest, ButtonClicksJumpCallOrRunAHandlerTag) {

@@ -68,6 +68,35 @@ class CProgramTest : public ::testing::TestWithParam<bool> {
     return ::testing::AssertionFailure() << command;
   }
 
+  // A picture of one colour in the game folder.
+  void WritePicture(const std::string& name, int32_t width, int32_t height, uint32_t colour) {
+    CSurface picture;
+    ASSERT_FALSE(picture.Create(width, height, kFormatAlpha, 0));
+    picture.Fill(colour);
+    ASSERT_FALSE(CPng::SaveFile(picture, (m_root / "game" / name).string(), 2));
+  }
+
+  // Runs a 320 x 240 game whose script is `body` (UTF-8, converted to the
+  // charset) followed by "f.after" and an idle loop, for `frames` frames with
+  // the scripted `input`. The variables at the end; the log goes to m_log.
+  std::map<std::string, std::string> RunScripted(const std::string& body, const std::string& input,
+                                                 int frames, const std::string& screenshot = {}) {
+    WriteSystemIni(320, 240, "NO_SAVE=1");
+    Write("main.iet", Script(body +
+                             "[var name=f.after data=1]\n"
+                             "*idle\n[stop]\n[jump label=\"idle\"]\n"));
+    Write("input.txt", input);
+    const std::filesystem::path dump = m_root / "vars.txt";
+    std::filesystem::remove(dump);
+    std::string options = "--log-level 2 --frames " + std::to_string(frames) + " --input " +
+                          (m_root / "game/input.txt").string() + " --dump-vars " + dump.string();
+    if (!screenshot.empty()) options += " --screenshot " + screenshot;
+    EXPECT_TRUE(RunProgram(options));
+    m_log = ReadText(m_root / "err.txt");
+    EXPECT_TRUE(std::filesystem::exists(dump)) << m_log;
+    return ReadVariables(dump);
+  }
+
   static std::string ReadText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -93,6 +122,7 @@ class CProgramTest : public ::testing::TestWithParam<bool> {
   }
 
   std::filesystem::path m_root;
+  std::string m_log;
 
  private:
   std::string m_prefix;
