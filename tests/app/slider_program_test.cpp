@@ -39,16 +39,7 @@ class SliderProgramTest : public CProgramTest {
     slider.replace(slider.find("VMAX"), 4, range.substr(range.find(' ') + 1));
     Write("main.iet", Script("[var name=f.vol data=" + start + "]\n" + slider + after +
                              "*idle\n[stop]\n[jump label=\"idle\"]\n"));
-    Write("input.txt", input);
-    const std::filesystem::path dump = m_root / "vars.txt";
-    std::filesystem::remove(dump);
-    std::string options = "--log-level 2 --frames " + std::to_string(frames) + " --input " +
-                          (m_root / "game/input.txt").string() + " --dump-vars " + dump.string();
-    if (!screenshot.empty()) options += " --screenshot " + screenshot;
-    EXPECT_TRUE(RunProgram(options));
-    m_log = ReadText(m_root / "err.txt");
-    EXPECT_TRUE(std::filesystem::exists(dump)) << m_log;
-    return ReadVariables(dump);
+    return RunWithInput(input, frames, screenshot);
   }
 };
 

@@ -85,6 +85,13 @@ class CProgramTest : public ::testing::TestWithParam<bool> {
     Write("main.iet", Script(body +
                              "[var name=f.after data=1]\n"
                              "*idle\n[stop]\n[jump label=\"idle\"]\n"));
+    return RunWithInput(input, frames, screenshot);
+  }
+
+  // Runs the game written so far for `frames` frames with the scripted
+  // `input`. The variables at the end; the log goes to m_log.
+  std::map<std::string, std::string> RunWithInput(const std::string& input, int frames,
+                                                  const std::string& screenshot = {}) {
     Write("input.txt", input);
     const std::filesystem::path dump = m_root / "vars.txt";
     std::filesystem::remove(dump);
