@@ -77,6 +77,7 @@ void CStage::UpdatePass() {
   // The picture is composed at the game's size: the fit is applied when it
   // is shown, so the tree is laid out with the identity.
   m_tree->UpdatePass(CMatrix2D());
+  if (m_uiObjects.empty()) return;
   const CMatrix2D identity;
   // Copies: a slide handler may replace or remove a UI object.
   const auto objects = m_uiObjects;
