@@ -17,13 +17,10 @@ bool Fail(std::string* error, const std::string& message) {
   return true;
 }
 
-// Whether a packet is an inter frame (bit 6 set; headers have bit 7).
-bool IsInterFrame(const ogg_packet& packet) {
-  return packet.bytes > 0 && (packet.packet[0] & 0x80) == 0 && (packet.packet[0] & 0x40) != 0;
-}
-
-bool IsHeader(const ogg_packet& packet) {
-  return packet.bytes > 0 && (packet.packet[0] & 0x80) != 0;
+// An empty packet repeats the last frame: it is decoded (cheaply) even
+// while skipping, as libtheora would otherwise call it an inter frame.
+bool IsInterFrame(ogg_packet& packet) {
+  return packet.bytes > 0 && th_packet_iskeyframe(&packet) == 0;
 }
 
 // name.ext -> name_m.ext (name -> name_m without an extension).
@@ -49,14 +46,13 @@ void CTheora::Close() {
   m_decoder = nullptr;
   if (m_setup != nullptr) th_setup_free(m_setup);
   m_setup = nullptr;
-  if (m_info_ready) {
-    th_info_clear(&m_info);
-    th_comment_clear(&m_comment);
-  }
-  m_info_ready = false;
   if (m_ogg_ready) ogg_stream_clear(&m_ogg);
   m_ogg_ready = false;
-  if (m_sync_ready) ogg_sync_clear(&m_sync);
+  if (m_sync_ready) {
+    th_info_clear(&m_info);
+    th_comment_clear(&m_comment);
+    ogg_sync_clear(&m_sync);
+  }
   m_sync_ready = false;
   if (m_alpha) m_alpha->Close();
 }
@@ -93,10 +89,9 @@ bool CTheora::OpenStream(std::shared_ptr<CFile> stream, bool loop, std::string* 
     return Fail(error, "Theora: no file");
   }
   ogg_sync_init(&m_sync);
-  m_sync_ready = true;
   th_info_init(&m_info);
   th_comment_init(&m_comment);
-  m_info_ready = true;
+  m_sync_ready = true;
   // Headers: the first logical stream whose first packet is a Theora header
   // is the video; any other stream (sound, say) is passed over.
   int headers = 0;
@@ -206,7 +201,7 @@ bool CTheora::PassFrame(bool skip) {
   ogg_packet packet;
   while (NextPacket(&packet)) {
     // Headers again after a loop started over.
-    if (IsHeader(packet)) continue;
+    if (th_packet_isheader(&packet) != 0) continue;
     if (skip || m_skipping) {
       if (IsInterFrame(packet)) {
         m_skipping = true;

@@ -79,11 +79,11 @@ class CTheora final : public IVideoLayer {
 
   ogg_sync_state m_sync{};
   ogg_stream_state m_ogg{};
+  // The sync state, m_info and m_comment are made and freed together.
   bool m_sync_ready = false;
   bool m_ogg_ready = false;
   th_info m_info{};
   th_comment m_comment{};
-  bool m_info_ready = false;
   th_setup_info* m_setup = nullptr;
   th_dec_ctx* m_decoder = nullptr;
 

@@ -1,82 +1,25 @@
 // The MJA decoder on its own: the reader's checks, the frame clock, the
 // loop, the finish action and the alpha picture.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "mja_writer.h"
-#include "storage/encoding.h"
-#include "storage/file.h"
-#include "storage/system_path.h"
 #include "video/mja.h"
+#include "video_decoder_fixture.h"
 
 namespace velmora {
 namespace {
 
-class MjaTest : public ::testing::Test {
+class MjaTest : public VideoDecoderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-mja-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
-    SetGameDataFolder(m_dir.string());
-    SetDefaultNameEncoding(kEncodingUtf8);
-  }
-  void TearDown() override {
-    SetGameDataFolder("");
-    std::error_code ignored;
-    std::filesystem::remove_all(m_dir, ignored);
-  }
-
-  // Opens a decoder on `bytes`; true on failure, as Open answers.
   bool Open(const std::string& bytes, bool loop = false) {
-    std::ofstream(m_dir / "clip.mja", std::ios::binary) << bytes;
-    auto file = std::make_shared<CFile>();
-    EXPECT_FALSE(file->Open("clip.mja"));
-    m_error.clear();
-    return m_mja.Open(m_surface, file, loop, &m_error);
+    return OpenOn(m_mja, "clip.mja", bytes, loop);
   }
-  // Draws once at `time` ms after the first draw (which is at 0).
-  void DrawAt(uint32_t time) {
-    m_now = kStart + time;
-    m_mja.Update();
-  }
-  // The colour (0xRRGGBB) at the centre of the lower part of the picture.
-  uint32_t Colour() const {
-    return static_cast<uint32_t>(m_surface->GetPixel(m_surface->GetWidth() / 2,
-                                                     m_surface->GetHeight() * 3 / 4)) &
-           0xFFFFFF;
-  }
-  static uint32_t Numbered(int index) {
-    uint8_t r, g, b;
-    NumberedColour(index, r, g, b);
-    return uint32_t{r} << 16 | uint32_t{g} << 8 | b;
-  }
-  // Which numbered frame is shown (-1: none is near).
-  int ShownNumber() const {
-    const uint32_t c = Colour();
-    for (int i = 0; i < 10; ++i) {
-      const uint32_t e = Numbered(i);
-      bool near = true;
-      for (int shift = 0; shift < 24; shift += 8) {
-        near = near && std::abs(static_cast<int>((c >> shift) & 0xFF) -
-                                static_cast<int>((e >> shift) & 0xFF)) <= 4;
-      }
-      if (near) return i;
-    }
-    return -1;
-  }
+  void DrawAt(uint32_t time) { DrawOn(m_mja, time); }
 
-  static constexpr uint32_t kStart = 5000;
-  std::filesystem::path m_dir;
-  uint32_t m_now = kStart;
-  std::shared_ptr<CSurface> m_surface = std::make_shared<CSurface>();
-  CMja m_mja{[this] { return m_now; }};
-  std::string m_error;
+  CMja m_mja{Clock()};
 };
 
 std::string Le32(uint32_t value) {
@@ -199,11 +142,8 @@ TEST_F(MjaTest, AlphaComesFromTheGreyPicture) {
   ASSERT_FALSE(Open(MakeMja(16, 8, 25, {SolidFrame(16, 8, 250, 250, 250, 0x40)}))) << m_error;
   EXPECT_TRUE(m_mja.HasAlpha());
   EXPECT_EQ(m_surface->GetFormat(), kFormatAlpha);
-  const auto alpha = [this](int x) {
-    return static_cast<int>((m_surface->GetPixel(x, 6) >> 24) & 0xFF);
-  };
-  EXPECT_NEAR(alpha(2), 0x40, 3);
-  EXPECT_NEAR(alpha(13), 255, 3);
+  EXPECT_NEAR(AlphaAt(2, 6), 0x40, 3);
+  EXPECT_NEAR(AlphaAt(13, 6), 255, 3);
 }
 
 // A damaged or differently sized frame later on leaves the picture as it

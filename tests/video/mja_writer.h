@@ -4,6 +4,7 @@
 // encoded with libjpeg at the best quality.
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -81,14 +82,34 @@ inline void NumberedColour(int index, uint8_t& r, uint8_t& g, uint8_t& b) {
   b = static_cast<uint8_t>(index % 2 == 0 ? 40 : 200);
 }
 
-inline std::string NumberedMja(int width, int height, uint32_t fps, int count) {
+// Which numbered colour a pixel (0xAARRGGBB) shows, give or take what the
+// encoding costs (-1: none is near).
+inline int NumberOf(uint32_t pixel) {
+  for (int i = 0; i < 10; ++i) {
+    uint8_t r, g, b;
+    NumberedColour(i, r, g, b);
+    if (std::abs(static_cast<int>((pixel >> 16) & 0xFF) - r) <= 4 &&
+        std::abs(static_cast<int>((pixel >> 8) & 0xFF) - g) <= 4 &&
+        std::abs(static_cast<int>(pixel & 0xFF) - b) <= 4) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+// `count` frames of the numbered colours, 0 to 9 and over again.
+inline std::vector<CMjaFrame> NumberedFrames(int width, int height, int count) {
   std::vector<CMjaFrame> frames;
   for (int i = 0; i < count; ++i) {
     uint8_t r, g, b;
-    NumberedColour(i, r, g, b);
+    NumberedColour(i % 10, r, g, b);
     frames.push_back(SolidFrame(width, height, r, g, b));
   }
-  return MakeMja(width, height, fps, frames);
+  return frames;
+}
+
+inline std::string NumberedMja(int width, int height, uint32_t fps, int count) {
+  return MakeMja(width, height, fps, NumberedFrames(width, height, count));
 }
 
 }  // namespace velmora

@@ -2,19 +2,14 @@
 // the loop, the finish action, the alpha video beside the file, skipping
 // for lateness, and damaged files.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "storage/encoding.h"
-#include "storage/file.h"
-#include "storage/system_path.h"
 #include "theora_writer.h"
 #include "video/theora.h"
 #include "video/yuv_tables.h"
+#include "video_decoder_fixture.h"
 
 namespace velmora {
 namespace {
@@ -40,62 +35,15 @@ TEST(YuvTablesTest, FullRangeBt601Rounded) {
   }
 }
 
-class TheoraTest : public ::testing::Test {
+class TheoraTest : public VideoDecoderTest {
  protected:
-  void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velmora-theora-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
-    SetGameDataFolder(m_dir.string());
-    SetDefaultNameEncoding(kEncodingUtf8);
-  }
-  void TearDown() override {
-    SetGameDataFolder("");
-    std::error_code ignored;
-    std::filesystem::remove_all(m_dir, ignored);
-  }
-
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(m_dir / name, std::ios::binary) << bytes;
-  }
   // Opens the decoder on `bytes` (as clip.ogv); true on failure.
   bool Open(const std::string& bytes, bool loop = false) {
-    Write("clip.ogv", bytes);
-    auto file = std::make_shared<CFile>();
-    EXPECT_FALSE(file->Open("clip.ogv"));
-    m_error.clear();
-    return m_theora.Open(m_surface, file, loop, &m_error);
+    return OpenOn(m_theora, "clip.ogv", bytes, loop);
   }
-  void DrawAt(uint32_t time) {
-    m_now = kStart + time;
-    m_theora.Update();
-  }
-  // Which numbered frame shows below the band (-1: none is near).
-  int ShownNumber() const {
-    const auto c = static_cast<uint32_t>(
-        m_surface->GetPixel(m_surface->GetWidth() / 2, m_surface->GetHeight() * 3 / 4));
-    for (int i = 0; i < 10; ++i) {
-      uint8_t r, g, b;
-      NumberedColour(i, r, g, b);
-      if (std::abs(static_cast<int>((c >> 16) & 0xFF) - r) <= 4 &&
-          std::abs(static_cast<int>((c >> 8) & 0xFF) - g) <= 4 &&
-          std::abs(static_cast<int>(c & 0xFF) - b) <= 4) {
-        return i;
-      }
-    }
-    return -1;
-  }
-  int AlphaAt(int x, int y) const {
-    return static_cast<int>((static_cast<uint32_t>(m_surface->GetPixel(x, y)) >> 24) & 0xFF);
-  }
+  void DrawAt(uint32_t time) { DrawOn(m_theora, time); }
 
-  static constexpr uint32_t kStart = 7000;
-  std::filesystem::path m_dir;
-  uint32_t m_now = kStart;
-  std::shared_ptr<CSurface> m_surface = std::make_shared<CSurface>();
-  CTheora m_theora{[this] { return m_now; }, false};
-  std::string m_error;
+  CTheora m_theora{Clock(), false};
 };
 
 // Ten frames at 10 fps: frame k from k * 100 ms after the first draw, the
@@ -162,7 +110,7 @@ TEST_F(TheoraTest, LoopStartsOverAndNeverFinishes) {
 TEST_F(TheoraTest, AlphaComesFromTheCompanionVideo) {
   const std::vector<CMjaFrame> frames = {SolidFrame(32, 16, 250, 250, 250, 0x40),
                                          SolidFrame(32, 16, 250, 250, 250, 0xC0)};
-  Write("clip_m.ogv", TheoraAlphaOf(32, 16, 10, frames));
+  WriteFile("clip_m.ogv", Bytes(TheoraAlphaOf(32, 16, 10, frames)));
   ASSERT_FALSE(Open(TheoraOf(32, 16, 10, frames))) << m_error;
   EXPECT_TRUE(m_theora.HasAlphaVideo());
   EXPECT_NEAR(AlphaAt(4, 12), 0x40, 3);
@@ -176,7 +124,7 @@ TEST_F(TheoraTest, AlphaComesFromTheCompanionVideo) {
 // left out and the video is opaque.
 TEST_F(TheoraTest, AlphaVideoOfAnotherSizeIsDropped) {
   const std::vector<CMjaFrame> small = {SolidFrame(16, 16, 0, 0, 0, 0)};
-  Write("clip_m.ogv", TheoraAlphaOf(16, 16, 10, small));
+  WriteFile("clip_m.ogv", Bytes(TheoraAlphaOf(16, 16, 10, small)));
   ASSERT_FALSE(Open(NumberedTheora(32, 24, 10, 2))) << m_error;
   EXPECT_FALSE(m_theora.HasAlphaVideo());
   EXPECT_EQ(AlphaAt(2, 20), 255);
@@ -186,24 +134,12 @@ TEST_F(TheoraTest, AlphaVideoOfAnotherSizeIsDropped) {
 // second's worth of frames; inter frames passed are left undecoded until the
 // next key frame, so the picture waits for it.
 TEST_F(TheoraTest, LateDrawSkipsAtMostOneSecond) {
-  CTheora theora([this] { return m_now; }, true);
-  Write("clip.ogv", TheoraOf(16, 16, 10, [] {
-          std::vector<CMjaFrame> frames;
-          for (int i = 0; i < 40; ++i) {
-            uint8_t r, g, b;
-            NumberedColour(i % 10, r, g, b);
-            frames.push_back(SolidFrame(16, 16, r, g, b));
-          }
-          return frames;
-        }(), 20));
-  auto file = std::make_shared<CFile>();
-  ASSERT_FALSE(file->Open("clip.ogv"));
-  ASSERT_FALSE(theora.Open(m_surface, file, false, &m_error)) << m_error;
+  CTheora theora(Clock(), true);
+  ASSERT_FALSE(OpenOn(theora, "clip.ogv", TheoraOf(16, 16, 10, NumberedFrames(16, 16, 40), 20)))
+      << m_error;
   theora.SetDelayMargin(0);
-  DrawAt(0);
-  theora.Update();
-  m_now = kStart + 2500;
-  theora.Update();
+  DrawOn(theora, 0);
+  DrawOn(theora, 2500);
   // 10 frames skipped (frames 1-10), then frames 11-25 passed one by one;
   // 20 is a key frame, so 20-25 are decoded.
   EXPECT_EQ(theora.GetFrameCounter(), 25);
@@ -257,15 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TheoraTest, DamagedFilesEndWithoutHanging) {
   for (size_t cut : {kGood.size() - 1, kGood.size() * 3 / 4, kGood.size() / 2}) {
     for (bool loop : {false, true}) {
-      CTheora theora([this] { return m_now; }, false);
-      Write("cut.ogv", kGood.substr(0, cut));
-      auto file = std::make_shared<CFile>();
-      ASSERT_FALSE(file->Open("cut.ogv"));
-      if (theora.Open(m_surface, file, loop, &m_error)) continue;
-      for (uint32_t time = 0; time < 2000; time += 100) {
-        m_now = kStart + time;
-        theora.Update();
-      }
+      CTheora theora(Clock(), false);
+      if (OpenOn(theora, "cut.ogv", kGood.substr(0, cut), loop)) continue;
+      for (uint32_t time = 0; time < 2000; time += 100) DrawOn(theora, time);
       EXPECT_EQ(theora.IsPlaying(), loop) << cut;
     }
   }

@@ -144,13 +144,7 @@ inline std::string TheoraAlphaOf(int width, int height, uint32_t fps,
 }
 
 inline std::string NumberedTheora(int width, int height, uint32_t fps, int count) {
-  std::vector<CMjaFrame> frames;
-  for (int i = 0; i < count; ++i) {
-    uint8_t r, g, b;
-    NumberedColour(i, r, g, b);
-    frames.push_back(SolidFrame(width, height, r, g, b));
-  }
-  return TheoraOf(width, height, fps, frames);
+  return TheoraOf(width, height, fps, NumberedFrames(width, height, count));
 }
 
 }  // namespace velmora

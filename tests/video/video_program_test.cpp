@@ -3,7 +3,8 @@
 // messages. The MJA files are made here from generated pictures.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "mja_writer.h"
@@ -30,39 +31,36 @@ class VideoProgramTest : public CProgramTest {
   std::map<std::string, std::string> Vars() const { return ReadVariables(m_root / "vars.txt"); }
   // Which numbered frame the screenshot shows at (x, y) (-1: none).
   int NumberAt(const std::string& name, int x, int y) const {
-    const auto picture = ReadPng(m_root / (name + ".png"));
-    const auto pixel = static_cast<uint32_t>(picture->GetPixel(x, y));
-    for (int i = 0; i < 10; ++i) {
-      uint8_t r, g, b;
-      NumberedColour(i, r, g, b);
-      if (std::abs(static_cast<int>((pixel >> 16) & 0xFF) - r) <= 4 &&
-          std::abs(static_cast<int>((pixel >> 8) & 0xFF) - g) <= 4 &&
-          std::abs(static_cast<int>(pixel & 0xFF) - b) <= 4) {
-        return i;
-      }
-    }
-    return -1;
+    return NumberOf(static_cast<uint32_t>(ReadPng(m_root / (name + ".png"))->GetPixel(x, y)));
   }
   // How many times `message` is in the log.
   int Count(const std::string& message) const {
-    const std::string text = Err();
     // The console log is UTF-8 in either charset.
-    const std::string& needle = message;
+    const std::string text = Err();
     int count = 0;
-    for (size_t at = text.find(needle); at != std::string::npos;
-         at = text.find(needle, at + needle.size())) {
+    for (size_t at = text.find(message); at != std::string::npos;
+         at = text.find(message, at + message.size())) {
       ++count;
     }
     return count;
   }
 };
 
-// Ten frames at 10 fps, started in frame 0: frame 9 is due 900 ms later,
-// in frame 54 (54 * 1000 / 60 = 900); the video stays on it, its finish
-// event fires once and the wait for it ends.
+// The two formats of layer videos, as the tests write them.
+struct CVideoFormat {
+  const char* extension;
+  std::string (*numbered)(int width, int height, uint32_t fps, int count);
+  const char* last_frame_golden;
+};
+const CVideoFormat kFormats[] = {{".mja", NumberedMja, "last_frame"},
+                                 {".ogv", NumberedTheora, "theora_last_frame"}};
+
+// Ten frames at 10 fps, started in frame 0, found as file.mja or file.ogv:
+// frame 1 is due 100 ms later, in frame 6; frame 9 900 ms later, in frame
+// 54 (54 * 1000 / 60 = 900); the video stays on it, its finish event fires
+// once and the wait for it ends.
 TEST_P(VideoProgramTest, TenFramesAtTenFpsEndOnTheLastOnce) {
   WriteSystemIni(64, 48, "");
-  Write("clip.mja", NumberedMja(32, 24, 10, 10));
   Write("main.iet", Script("[lyc id=bg width=64 height=48 color=203040]\n"
                            "[video id=映像 file=clip]\n"
                            "[setonvideofinish id=映像 label=done]\n"
@@ -70,36 +68,48 @@ TEST_P(VideoProgramTest, TenFramesAtTenFpsEndOnTheLastOnce) {
                            "[wait video=映像][var name=f.waited data=1][stop]\n"
                            "*done\n"
                            "[var name=f.finished data=\"$f.finished + 1\"][stop]\n"));
-  Run("--frames 120" + Shot(47, "f47") + Shot(48, "f48") + Shot(53, "f53") + Shot(54, "f54") +
-      Shot(119, "f119"));
-  EXPECT_EQ(Err(), "");
-  const struct {
-    const char* shot;
-    int frame;
-  } shots[] = {{"f47", 7}, {"f48", 8}, {"f53", 8}, {"f54", 9}, {"f119", 9}};
-  for (const auto& shot : shots) EXPECT_EQ(NumberAt(shot.shot, 32, 30), shot.frame) << shot.shot;
-  EXPECT_EQ(Vars()["f.finished"], "1");
-  ExpectGoldenIn("tests/video/golden", *ReadPng(m_root / "f54.png"), "last_frame");
+  for (const CVideoFormat& format : kFormats) {
+    SCOPED_TRACE(format.extension);
+    const std::string clip = std::string("clip") + format.extension;
+    Write(clip, format.numbered(32, 24, 10, 10));
+    Run("--frames 120" + Shot(5, "f5") + Shot(6, "f6") + Shot(47, "f47") + Shot(48, "f48") +
+        Shot(53, "f53") + Shot(54, "f54") + Shot(119, "f119"));
+    EXPECT_EQ(Err(), "");
+    const struct {
+      const char* shot;
+      int frame;
+    } shots[] = {{"f5", 0},  {"f6", 1},  {"f47", 7}, {"f48", 8},
+                 {"f53", 8}, {"f54", 9}, {"f119", 9}};
+    for (const auto& shot : shots) EXPECT_EQ(NumberAt(shot.shot, 32, 30), shot.frame) << shot.shot;
+    EXPECT_EQ(Vars()["f.finished"], "1");
+    ExpectGoldenIn("tests/video/golden", *ReadPng(m_root / "f54.png"), format.last_frame_golden);
+    // The next format's file must be the one "clip" finds.
+    std::filesystem::remove(m_root / "game" / clip);
+  }
 }
 
 // A loop of three frames at 10 fps: each frame keeps 100 ms, the last one
 // too, and it starts over at 300 ms; it never finishes.
 TEST_P(VideoProgramTest, LoopStartsOverAfterTheLastFrame) {
   WriteSystemIni(64, 48, "");
-  Write("loop.mja", NumberedMja(32, 24, 10, 3));
-  Write("main.iet", Script("[video id=v file=loop.mja loop=1]"
-                           "[setonvideofinish id=v label=done][flip][stop]\n"
-                           "*done\n[var name=f.finished data=1][stop]\n"));
-  // 200 ms: frame 12; 283 ms: frame 17; 300 ms: frame 18; 600 ms: frame 36.
-  Run("--frames 200" + Shot(11, "a") + Shot(12, "b") + Shot(17, "c") + Shot(18, "d") +
-      Shot(36, "e"));
-  EXPECT_EQ(Err(), "");
-  const struct {
-    const char* shot;
-    int frame;
-  } shots[] = {{"a", 1}, {"b", 2}, {"c", 2}, {"d", 0}, {"e", 0}};
-  for (const auto& shot : shots) EXPECT_EQ(NumberAt(shot.shot, 16, 18), shot.frame) << shot.shot;
-  EXPECT_EQ(Vars().count("f.finished"), 0u);
+  for (const CVideoFormat& format : kFormats) {
+    SCOPED_TRACE(format.extension);
+    const std::string clip = std::string("loop") + format.extension;
+    Write(clip, format.numbered(32, 24, 10, 3));
+    Write("main.iet", Script("[video id=v file=" + clip + " loop=1]"
+                             "[setonvideofinish id=v label=done][flip][stop]\n"
+                             "*done\n[var name=f.finished data=1][stop]\n"));
+    // 200 ms: frame 12; 283 ms: frame 17; 300 ms: frame 18; 600 ms: frame 36.
+    Run("--frames 200" + Shot(11, "a") + Shot(12, "b") + Shot(17, "c") + Shot(18, "d") +
+        Shot(36, "e") + Shot(199, "f"));
+    EXPECT_EQ(Err(), "");
+    const struct {
+      const char* shot;
+      int frame;
+    } shots[] = {{"a", 1}, {"b", 2}, {"c", 2}, {"d", 0}, {"e", 0}, {"f", 0}};
+    for (const auto& shot : shots) EXPECT_EQ(NumberAt(shot.shot, 16, 18), shot.frame) << shot.shot;
+    EXPECT_EQ(Vars().count("f.finished"), 0u);
+  }
 }
 
 // The alpha picture lets the background through the left half of the
@@ -194,50 +204,6 @@ TEST_P(VideoProgramTest, VideoPlaysDuringTheTransitionThatBringsIt) {
   NumberedColour(5, r, g, b);
   EXPECT_NEAR(red / green, static_cast<double>(r) / g, 0.05) << std::hex << pixel;
   EXPECT_NEAR(green, g / 2.0, 12) << std::hex << pixel;
-}
-
-// A Theora video found as file.ogv: ten frames at 10 fps, frame 9 from
-// 900 ms (frame 54) on; it ends when that frame's time is over and stays on
-// it, its finish event firing once.
-TEST_P(VideoProgramTest, TheoraFramesAtTheirTimesFinishOnce) {
-  WriteSystemIni(64, 48, "");
-  Write("clip.ogv", NumberedTheora(32, 24, 10, 10));
-  Write("main.iet", Script("[lyc id=bg width=64 height=48 color=203040]\n"
-                           "[video id=映像 file=clip]\n"
-                           "[setonvideofinish id=映像 label=done]\n"
-                           "[lyprop id=映像 left=16 top=12][flip]\n"
-                           "[wait video=映像][var name=f.waited data=1][stop]\n"
-                           "*done\n"
-                           "[var name=f.finished data=\"$f.finished + 1\"][stop]\n"));
-  Run("--frames 120" + Shot(5, "f5") + Shot(6, "f6") + Shot(47, "f47") + Shot(48, "f48") +
-      Shot(54, "f54") + Shot(119, "f119"));
-  EXPECT_EQ(Err(), "");
-  const struct {
-    const char* shot;
-    int frame;
-  } shots[] = {{"f5", 0}, {"f6", 1}, {"f47", 7}, {"f48", 8}, {"f54", 9}, {"f119", 9}};
-  for (const auto& shot : shots) EXPECT_EQ(NumberAt(shot.shot, 32, 30), shot.frame) << shot.shot;
-  EXPECT_EQ(Vars()["f.finished"], "1");
-  ExpectGoldenIn("tests/video/golden", *ReadPng(m_root / "f54.png"), "theora_last_frame");
-}
-
-// A Theora loop of three frames at 10 fps starts over at 300 ms and never
-// finishes.
-TEST_P(VideoProgramTest, TheoraLoopStartsOver) {
-  WriteSystemIni(64, 48, "");
-  Write("loop.ogv", NumberedTheora(32, 24, 10, 3));
-  Write("main.iet", Script("[video id=v file=loop.ogv loop=1]"
-                           "[setonvideofinish id=v label=done][flip][stop]\n"
-                           "*done\n[var name=f.finished data=1][stop]\n"));
-  Run("--frames 200" + Shot(12, "b") + Shot(17, "c") + Shot(18, "d") + Shot(36, "e") +
-      Shot(199, "f"));
-  EXPECT_EQ(Err(), "");
-  const struct {
-    const char* shot;
-    int frame;
-  } shots[] = {{"b", 2}, {"c", 2}, {"d", 0}, {"e", 0}, {"f", 0}};
-  for (const auto& shot : shots) EXPECT_EQ(NumberAt(shot.shot, 16, 18), shot.frame) << shot.shot;
-  EXPECT_EQ(Vars().count("f.finished"), 0u);
 }
 
 // name_m.ogv beside name.ogv (a Japanese name too) gives the alpha: the
