@@ -1,7 +1,7 @@
 // The dialog tag and the input of the text entries: the dialog's answer and
 // text go into scenario variables, and while it is open the engine waits in
 // reason 9 with the key table frozen.
-#include <cstdlib>
+#include <algorithm>
 #include <string>
 
 #include "engine/tag_families.h"
@@ -25,6 +25,28 @@ std::string FirstCharacters(const std::string& text, int32_t encoding, int32_t c
   return text.substr(0, std::min(at, text.size()));
 }
 
+// The dialog and the entries take keys, text and compositions alike; only
+// the dialog has buttons.
+template <typename Target, typename Event>
+void Deliver(Target& target, const Event& event, uint32_t now) {
+  switch (event.kind) {
+    case Event::EKind::kKey:
+      target.OnKey(event.key, now);
+      break;
+    case Event::EKind::kText:
+      target.OnText(event.text);
+      break;
+    case Event::EKind::kComposition:
+      target.OnComposition(event.text);
+      break;
+    case Event::EKind::kButton:
+      if constexpr (requires { target.OnButton(event.x, event.y, event.down, now); }) {
+        target.OnButton(event.x, event.y, event.down, now);
+      }
+      break;
+  }
+}
+
 }  // namespace
 
 void RegisterDialogTags(CVelmora& engine) {
@@ -34,15 +56,9 @@ void RegisterDialogTags(CVelmora& engine) {
 
 void CVelmora::OpenDialog(const CScriptBlock& block) {
   if (IsDebugSkipping()) return;
-  m_dialog.answer_var = block.Has("varname") ? block.GetString("varname") : std::string();
-  if (block.Has("textfield")) {
-    m_dialog.text_var = block.GetString("textfield");
-    m_dialog.text_size =
-        block.Has("textfieldsize") ? std::atoi(block.GetString("textfieldsize").c_str()) : 0;
-  } else {
-    m_dialog.text_var.clear();
-    m_dialog.text_size = 0;
-  }
+  m_dialog.answer_var = block.GetString("varname");
+  m_dialog.text_var = block.GetString("textfield");
+  m_dialog.text_size = block.GetInt("textfieldsize");
   ClearKeyStates();
   if (m_services.touch) m_services.touch->SetDisabled(true);
   // SetWaitReason keeps the previous reason and switches the long press off
@@ -53,8 +69,8 @@ void CVelmora::OpenDialog(const CScriptBlock& block) {
     return IsUtf8() ? text : ShiftJisToUtf8(text);
   };
   IDialogService::COpen request;
-  request.title = to_utf8(block.Has("title") ? block.GetString("title") : std::string());
-  request.message = to_utf8(block.Has("message") ? block.GetString("message") : std::string());
+  request.title = to_utf8(block.GetString("title"));
+  request.message = to_utf8(block.GetString("message"));
   request.cancel = block.Has("varname");
   request.field = block.Has("textfield");
   // A dialog already open stays; the engine waits for it.
@@ -139,38 +155,10 @@ void CVelmora::DeliverEntryEvents() {
   for (const CEntryEvent& event : events) {
     // The open dialog has the focus, then an ime entry; without either the
     // input is dropped.
-    IDialogService* dialog = m_services.dialog.get();
-    if (dialog && dialog->IsOpen()) {
-      switch (event.kind) {
-        case CEntryEvent::EKind::kKey:
-          dialog->OnKey(event.key, m_now);
-          break;
-        case CEntryEvent::EKind::kText:
-          dialog->OnText(event.text);
-          break;
-        case CEntryEvent::EKind::kComposition:
-          dialog->OnComposition(event.text);
-          break;
-        case CEntryEvent::EKind::kButton:
-          dialog->OnButton(event.x, event.y, event.down, m_now);
-          break;
-      }
-      continue;
-    }
-    ITextEntryService* entry = m_services.entry.get();
-    if (!entry || !entry->HasFocus()) continue;
-    switch (event.kind) {
-      case CEntryEvent::EKind::kKey:
-        entry->OnKey(event.key, m_now);
-        break;
-      case CEntryEvent::EKind::kText:
-        entry->OnText(event.text);
-        break;
-      case CEntryEvent::EKind::kComposition:
-        entry->OnComposition(event.text);
-        break;
-      case CEntryEvent::EKind::kButton:
-        break;
+    if (m_services.dialog && m_services.dialog->IsOpen()) {
+      Deliver(*m_services.dialog, event, m_now);
+    } else if (m_services.entry && m_services.entry->HasFocus()) {
+      Deliver(*m_services.entry, event, m_now);
     }
   }
 }

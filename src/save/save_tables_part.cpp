@@ -21,33 +21,31 @@ void CSaveTablesPart::Serialize(CSerializer& s) const {
   const std::map<std::string, std::string> none;
   s.WriteTextMap(kKeyVideo, none);
   s.WriteTextMap(kKeyVideoHandlers, none);
-  s.WriteByte(kKeyHasPending, m_pending ? 1 : 0);
+  s.WriteBool(kKeyHasPending, m_pending != nullptr);
   if (m_pending) s.WriteObject(kKeyPending, *m_pending);
 }
 
 void CSaveTablesPart::Deserialize(CSerializer& s) {
-  m_read = false;
-  m_read_block.reset();
+  m_read.reset();
   // Read so that a damaged table is found like any other; there is no
   // player to give a saved video to.
   std::map<std::string, std::string> video;
   s.ReadTextMap(kKeyVideo, video);
   s.ReadTextMap(kKeyVideoHandlers, video);
-  uint8_t stored = 0;
-  if (!s.ReadByte(kKeyHasPending, stored)) return;
-  if (stored != 0) {
+  bool stored = false;
+  if (!s.ReadBool(kKeyHasPending, stored)) return;
+  m_read.emplace();
+  if (stored) {
     auto block = std::make_shared<CScriptBlock>();
     // A flag without its block stores nothing.
-    if (s.ReadObject(kKeyPending, *block)) m_read_block = std::move(block);
+    if (s.ReadObject(kKeyPending, *block)) *m_read = std::move(block);
   }
-  m_read = true;
 }
 
 void CSaveTablesPart::Replay(const CReplayOptions& /*options*/) {
   if (!m_read) return;
-  m_read = false;
-  m_pending = std::move(m_read_block);
-  m_read_block.reset();
+  m_pending = std::move(*m_read);
+  m_read.reset();
   if (m_pending) m_engine.ReplayTag(*m_pending);
 }
 

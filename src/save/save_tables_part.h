@@ -7,6 +7,7 @@
 // again, still under the restoring wait.
 
 #include <memory>
+#include <optional>
 
 #include "script/script_block.h"
 #include "services/saved_part.h"
@@ -32,9 +33,9 @@ class CSaveTablesPart final : public ISavedPart {
  private:
   IEngineContext& m_engine;
   ScriptBlockPtr m_pending;
-  // A slot's key 28 was read: the pending block is then the slot's.
-  bool m_read = false;
-  ScriptBlockPtr m_read_block;
+  // Set when a slot's key 28 was read: the pending block is then the slot's
+  // (null for none).
+  std::optional<ScriptBlockPtr> m_read;
 };
 
 }  // namespace velmora

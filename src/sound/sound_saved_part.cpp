@@ -17,7 +17,7 @@ constexpr uint32_t kKeyEffects = 3;
 void CSoundSavedPart::Serialize(CSerializer& serializer) const {
   const CSoundSubsystem::CRecord& record = m_sound->GetRecord();
   serializer.BeginObject(kKeySound);
-  serializer.WriteByte(kKeyPlaying, record.music_playing ? 1 : 0);
+  serializer.WriteBool(kKeyPlaying, record.music_playing);
   serializer.WriteObject(kKeyMusic, record.music);
   serializer.WriteCount(kKeyEffects, static_cast<uint32_t>(record.effects.size()));
   for (const auto& [id, block] : record.effects) {
@@ -28,12 +28,10 @@ void CSoundSavedPart::Serialize(CSerializer& serializer) const {
 }
 
 void CSoundSavedPart::Deserialize(CSerializer& serializer) {
-  m_read = false;
+  m_pending.reset();
   if (!serializer.BeginReadObject(kKeySound)) return;
   CSoundSubsystem::CRecord record;
-  uint8_t playing = 0;
-  serializer.ReadByte(kKeyPlaying, playing);
-  record.music_playing = playing != 0;
+  serializer.ReadBool(kKeyPlaying, record.music_playing);
   serializer.ReadObject(kKeyMusic, record.music);
   uint32_t count = 0;
   if (serializer.ReadCount(kKeyEffects, count, 12)) {
@@ -46,14 +44,13 @@ void CSoundSavedPart::Deserialize(CSerializer& serializer) {
   }
   serializer.EndReadObject();
   m_pending = std::move(record);
-  m_read = true;
 }
 
 void CSoundSavedPart::Replay(const CReplayOptions& /*options*/) {
-  if (!m_read) return;
-  m_read = false;
-  m_sound->RestoreRecord(std::move(m_pending));
-  m_pending = {};
+  if (!m_pending) return;
+  CSoundSubsystem::CRecord record = std::move(*m_pending);
+  m_pending.reset();
+  m_sound->RestoreRecord(std::move(record));
 }
 
 }  // namespace velmora

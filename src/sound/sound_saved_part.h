@@ -5,6 +5,7 @@
 // A restore stops what plays and starts what the slot played.
 
 #include <memory>
+#include <optional>
 
 #include "services/saved_part.h"
 #include "sound/sound_subsystem.h"
@@ -23,8 +24,8 @@ class CSoundSavedPart final : public ISavedPart {
 
  private:
   std::shared_ptr<CSoundSubsystem> m_sound;
-  bool m_read = false;
-  CSoundSubsystem::CRecord m_pending;
+  // What a slot held, until it is replayed.
+  std::optional<CSoundSubsystem::CRecord> m_pending;
 };
 
 }  // namespace velmora

@@ -18,18 +18,18 @@ constexpr uint32_t kKeyHidden = 37;
 constexpr uint32_t kKeyIcons = 20;
 
 std::optional<bool> ReadFlag(CSerializer& s, uint32_t key) {
-  uint8_t byte = 0;
-  if (!s.ReadByte(key, byte)) return std::nullopt;
-  return byte != 0;
+  bool flag = false;
+  if (!s.ReadBool(key, flag)) return std::nullopt;
+  return flag;
 }
 
 }  // namespace
 
 void CBacklogSettingsSavedPart::Serialize(CSerializer& s) const {
   s.WriteString(kKeyLayer, m_links->GetBacklogLayerName());
-  s.WriteByte(kKeyWrite, m_tags.GetBacklogWrite() ? 1 : 0);
-  s.WriteByte(kKeyIncludeFont, m_links->GetIncludeFont() ? 1 : 0);
-  s.WriteByte(kKeyAllowed, m_engine.IsBacklogAllowed() ? 1 : 0);
+  s.WriteBool(kKeyWrite, m_tags.GetBacklogWrite());
+  s.WriteBool(kKeyIncludeFont, m_links->GetIncludeFont());
+  s.WriteBool(kKeyAllowed, m_engine.IsBacklogAllowed());
   // The hidden layers as a set of names (the value means nothing).
   std::map<std::string, std::string> hidden;
   for (const std::string& name : m_links->GetHideList()) hidden[name] = "1";

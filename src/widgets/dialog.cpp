@@ -39,11 +39,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-int32_t CellHeight(CFontRenderer* fonts) {
-  if (!fonts) return 0;
-  return static_cast<int32_t>(fonts->GetGlyph(fonts->DecodeChar(kEncodingUtf8, "M"), 0, 0, 0).height);
-}
-
 }  // namespace
 
 CDialog::CDialog(std::shared_ptr<CFontRenderer> fonts, int32_t screen_width, int32_t screen_height,
@@ -218,9 +213,8 @@ void CDialog::Answer(int32_t result, uint32_t now) {
 
 void CDialog::Repaint() {
   if (!m_open || !m_show) return;
-  auto picture = std::make_shared<CSurface>();
-  if (m_box.width <= 0 || m_box.height <= 0 ||
-      picture->Create(m_box.width, m_box.height, kFormatAlpha, 0)) {
+  SurfacePtr picture = CWidgetPainter::NewPicture(m_box.width, m_box.height);
+  if (!picture) {
     m_show(nullptr, 0, 0);
     return;
   }
@@ -231,7 +225,7 @@ void CDialog::Repaint() {
   const CWidgetRect caption{kBorder, kBorder, m_box.width - 2 * kBorder, kCaptionHeight};
   painter.Fill(caption, kCaptionColour);
   painter.SetClip({caption.x + 4, caption.y, caption.width - 8, caption.height});
-  painter.Text(caption.x + 6, caption.y + (kCaptionHeight - CellHeight(m_fonts.get())) / 2,
+  painter.Text(caption.x + 6, caption.y + (kCaptionHeight - CWidgetPainter::CellHeight(m_fonts.get())) / 2,
                m_request.title, kCaptionText, false);
   painter.SetClip({m_client.x - m_box.x, m_client.y - m_box.y, m_client.width, m_client.height});
   PaintEdit(painter);
@@ -241,7 +235,7 @@ void CDialog::Repaint() {
 }
 
 void CDialog::PaintEdit(CWidgetPainter& painter) {
-  const int32_t cell = CellHeight(m_fonts.get());
+  const int32_t cell = CWidgetPainter::CellHeight(m_fonts.get());
   const CWidgetRect edit{m_client.x - m_box.x + 10, m_client.y - m_box.y + 10,
                          m_client.width - 20, m_client.height - 60};
   const CWidgetRect client{m_client.x - m_box.x, m_client.y - m_box.y, m_client.width,
@@ -259,21 +253,8 @@ void CDialog::PaintEdit(CWidgetPainter& painter) {
   painter.Frame(edit, m_focus == EFocus::kEdit ? kFocusColour : kEditFrame, 1);
   const CWidgetRect inner{edit.x + 1, edit.y + 1, edit.width - 2, edit.height - 2};
   painter.SetClip(inner);
-  const std::string& text = m_field.GetText();
-  const std::string before = text.substr(0, m_field.GetCaret());
-  const std::string after = text.substr(m_field.GetCaret());
-  const std::string& composition = m_field.GetComposition();
-  // The text scrolls so that the caret (after the composition) stays in view.
-  const int32_t caret = CWidgetPainter::Measure(m_fonts.get(), before) +
-                        CWidgetPainter::Measure(m_fonts.get(), composition);
-  const int32_t room = std::max(inner.width - 5, 0);
-  const int32_t scroll = std::max(caret - room, 0);
-  int32_t pen = inner.x + 2 - scroll;
-  const int32_t top = edit.y + (edit.height - cell) / 2;
-  pen += painter.Text(pen, top, before, kText, false);
-  pen += painter.Text(pen, top, composition, kText, true);
-  const int32_t caret_x = pen;
-  painter.Text(pen, top, after, kText, false);
+  const int32_t caret_x =
+      painter.Entry(inner.x + 2, edit.y + (edit.height - cell) / 2, inner.width - 5, m_field, kText);
   m_caret.reset();
   if (m_focus == EFocus::kEdit) {
     painter.Fill({caret_x, inner.y + 1, 1, inner.height - 2}, kText);
@@ -291,7 +272,7 @@ void CDialog::PaintButton(CWidgetPainter& painter, int32_t which, const char* la
   painter.Frame(button, focused ? kFocusColour : kButtonFrame, focused ? 2 : 1);
   const int32_t width = CWidgetPainter::Measure(m_fonts.get(), label);
   painter.Text(button.x + (button.width - width) / 2,
-               button.y + (button.height - CellHeight(m_fonts.get())) / 2, label, kText, false);
+               button.y + (button.height - CWidgetPainter::CellHeight(m_fonts.get())) / 2, label, kText, false);
 }
 
 }  // namespace velmora

@@ -14,14 +14,13 @@ CIme::~CIme() { Stop(); }
 void CIme::Start(std::shared_ptr<CTextLayer> target, std::string utf8) {
   Stop();
   m_target = std::move(target);
-  m_text = std::move(utf8);
+  m_line = CTextEntryLine(std::move(utf8));
   Redraw();
 }
 
 void CIme::Stop() {
   m_finished = false;
-  m_text.clear();
-  m_composition.clear();
+  m_line = CTextEntryLine();
   m_target = nullptr;
 }
 
@@ -32,13 +31,10 @@ std::string CIme::ToLayer(std::string_view utf8) const {
 void CIme::OnKey(int32_t key) {
   if (!IsActive()) return;
   if (key == kKeyBackSpace) {
-    // One whole character, however many bytes it has.
-    size_t at = m_text.size();
-    while (at > 0 && (static_cast<unsigned char>(m_text[at - 1]) & 0xC0) == 0x80) --at;
-    m_text.erase(at > 0 ? at - 1 : 0);
+    m_line.OnKey(key);
     Redraw();
   } else if (key == kKeyEnter) {
-    if (m_change) m_change(m_text);
+    if (m_change) m_change(m_line.GetText());
     m_finished = true;
     if (m_finish) m_finish();
   }
@@ -47,30 +43,31 @@ void CIme::OnKey(int32_t key) {
 void CIme::OnText(std::string_view utf8) {
   if (!IsActive()) return;
   // Control characters are no text.
+  std::string typed;
   for (char c : utf8) {
-    if (static_cast<unsigned char>(c) >= 0x20) m_text += c;
+    if (static_cast<unsigned char>(c) >= 0x20) typed += c;
   }
-  m_composition.clear();
+  m_line.Insert(typed);
   Redraw();
 }
 
 void CIme::OnComposition(std::string_view utf8) {
   if (!IsActive()) return;
-  m_composition = utf8;
+  m_line.SetComposition(utf8);
   Redraw();
 }
 
 void CIme::Redraw() {
   if (!IsActive()) return;
   // The variable always holds the confirmed text.
-  if (m_change) m_change(m_text);
+  if (m_change) m_change(m_line.GetText());
   CTextLayer& layer = *m_target;
   layer.ClearText();
-  layer.AddText(ToLayer(m_text));
+  layer.AddText(ToLayer(m_line.GetText()));
   CFontProperty& property = layer.GetProperty();
   const uint32_t style = property.style;
   property.style |= kTextStyleUnderline;
-  layer.AddText(ToLayer(m_composition));
+  layer.AddText(ToLayer(m_line.GetComposition()));
   property.style = style;
   layer.AddText("_");
   layer.ShowText({}, false);

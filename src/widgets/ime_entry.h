@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "input/text_entry_line.h"
+
 namespace velmora {
 
 class CTextLayer;
@@ -30,7 +32,7 @@ class CIme {
   // Shows `utf8` in `target` and takes input; a null target takes none.
   void Start(std::shared_ptr<CTextLayer> target, std::string utf8);
   void Stop();
-  const std::string& GetText() const { return m_text; }
+  const std::string& GetText() const { return m_line.GetText(); }
   bool IsActive() const { return m_target != nullptr && !m_finished; }
   void SetChangeHandler(ChangeHandler handler) { m_change = std::move(handler); }
   void SetFinishHandler(FinishHandler handler) { m_finish = std::move(handler); }
@@ -45,8 +47,8 @@ class CIme {
 
   int32_t m_encoding;
   std::shared_ptr<CTextLayer> m_target;
-  std::string m_text;
-  std::string m_composition;
+  // Typed at the end only: the layer shows no caret to move.
+  CTextEntryLine m_line;
   ChangeHandler m_change;
   FinishHandler m_finish;
   bool m_finished = false;

@@ -1,6 +1,5 @@
 #include "widgets/slider_tags.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "engine/engine_context.h"
@@ -16,10 +15,6 @@ namespace velmora {
 namespace {
 
 constexpr const char* kBadParameters = "パラメータが不足しているか、間違っています。";
-
-std::string Text(const CScriptBlock& block, const char* key) {
-  return block.Has(key) ? block.GetString(key) : std::string();
-}
 
 }  // namespace
 
@@ -38,24 +33,24 @@ void RegisterSliderTags(IEngineContext& engine, std::function<CStage*()> stage,
     CUISlider::CParams params;
     params.horizontal = block.Has("width");
     params.vertical = block.Has("height");
-    params.x = static_cast<float>(std::atof(Text(block, "x").c_str()));
-    params.y = static_cast<float>(std::atof(Text(block, "y").c_str()));
-    params.background_path = Text(block, "background_path");
-    params.controller_path = Text(block, "controller_path");
-    params.var_min = std::atoi(Text(block, "var_min").c_str());
-    params.var_max = std::atoi(Text(block, "var_max").c_str());
-    const std::string name = Text(block, "var_name");
+    params.x = static_cast<float>(block.GetReal("x"));
+    params.y = static_cast<float>(block.GetReal("y"));
+    params.background_path = block.GetString("background_path");
+    params.controller_path = block.GetString("controller_path");
+    params.var_min = block.GetInt("var_min");
+    params.var_max = block.GetInt("var_max");
+    const std::string name = block.GetString("var_name");
     params.var_now = e->GetVariables().GetInt(name);
     params.on_slide = [e, name](int32_t value) { e->GetVariables().SetInt(name, value); };
     if (slider->Init(params)) {
       e->ReportTagErrorText(1, block, kBadParameters);
       return;
     }
-    on->SetUiObject(Text(block, "id"), std::move(slider));
+    on->SetUiObject(block.GetString("id"), std::move(slider));
   });
   engine.RegisterTag("uidel", [stage](const CScriptBlock& block, bool) {
     CStage* on = stage ? stage() : nullptr;
-    if (on) on->SetUiObject(Text(block, "id"), nullptr);
+    if (on) on->SetUiObject(block.GetString("id"), nullptr);
   });
 }
 

@@ -1,7 +1,5 @@
 #include "widgets/text_entries.h"
 
-#include <cstdlib>
-
 #include "engine/engine_context.h"
 #include "script/script_block.h"
 #include "storage/encoding.h"
@@ -10,13 +8,6 @@
 #include "widgets/ime_entry.h"
 
 namespace velmora {
-namespace {
-
-int32_t ReadInt(const CScriptBlock& block, const char* key) {
-  return block.Has(key) ? std::atoi(block.GetString(key).c_str()) : 0;
-}
-
-}  // namespace
 
 CTextEntries::CTextEntries(IEngineContext& engine, FontsMaker fonts, CTextField::Show show,
                            LayerProvider layer)
@@ -32,8 +23,8 @@ void CTextEntries::Register() {
 }
 
 void CTextEntries::OnImeTag(const CScriptBlock& block) {
-  const std::string name = block.Has("varname") ? block.GetString("varname") : std::string();
-  std::string text = block.Has("default") ? block.GetString("default") : std::string();
+  const std::string& name = block.GetString("varname");
+  std::string text = block.GetString("default");
   if (m_engine.GetEncoding() == kEncodingShiftJis) text = ShiftJisToUtf8(text);
   std::weak_ptr<CTextEntries> weak = weak_from_this();
   auto store = [weak, name](const std::string& utf8) {
@@ -42,9 +33,9 @@ void CTextEntries::OnImeTag(const CScriptBlock& block) {
   auto finished = [weak] {
     if (auto entries = weak.lock()) entries->Finished();
   };
-  if (block.Has("type") && block.GetString("type") == "field") {
-    const CWidgetRect rect{ReadInt(block, "left"), ReadInt(block, "top"), ReadInt(block, "width"),
-                           ReadInt(block, "height")};
+  if (block.GetString("type") == "field") {
+    const CWidgetRect rect{block.GetInt("left"), block.GetInt("top"), block.GetInt("width"),
+                           block.GetInt("height")};
     m_field.reset();
     m_field = std::make_unique<CTextField>(m_fonts ? m_fonts() : nullptr, m_show, m_engine.GetNow());
     m_field->Place(rect, text);
@@ -79,10 +70,10 @@ void CTextEntries::Finished() {
   // Called from inside an entry: both go in the next frame.
   std::weak_ptr<CTextEntries> weak = weak_from_this();
   m_engine.Defer([weak] {
-    if (auto entries = weak.lock()) entries->m_ime.reset();
-  });
-  m_engine.Defer([weak] {
-    if (auto entries = weak.lock()) entries->m_field.reset();
+    if (auto entries = weak.lock()) {
+      entries->m_ime.reset();
+      entries->m_field.reset();
+    }
   });
   m_engine.RestoreWaitReason();
 }

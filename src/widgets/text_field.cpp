@@ -34,18 +34,13 @@ void CTextField::Place(const CWidgetRect& rect, const std::string& utf8) {
     // em is made smaller by the face's line gap.
     const int32_t size = std::min(rect.height, kLargestFont);
     m_fonts->SetFont(kFace, size, false, false);
-    const int32_t cell = CellHeight();
+    const int32_t cell = CWidgetPainter::CellHeight(m_fonts.get());
     if (cell > rect.height) {
       m_fonts->SetFont(kFace, std::max(size * rect.height / cell, 1), false, false);
     }
   }
   if (!utf8.empty()) m_line = CTextEntryLine(utf8);
   Repaint();
-}
-
-int32_t CTextField::CellHeight() const {
-  if (!m_fonts) return 0;
-  return static_cast<int32_t>(m_fonts->GetGlyph(m_fonts->DecodeChar(kEncodingUtf8, "M"), 0, 0, 0).height);
 }
 
 void CTextField::Changed() {
@@ -80,9 +75,8 @@ void CTextField::OnComposition(std::string_view utf8) {
 
 void CTextField::Repaint() {
   if (!m_show) return;
-  auto picture = std::make_shared<CSurface>();
-  if (m_rect.width <= 0 || m_rect.height <= 0 ||
-      picture->Create(m_rect.width, m_rect.height, kFormatAlpha, 0)) {
+  SurfacePtr picture = CWidgetPainter::NewPicture(m_rect.width, m_rect.height);
+  if (!picture) {
     m_show(nullptr, 0, 0);
     return;
   }
@@ -91,19 +85,8 @@ void CTextField::Repaint() {
   painter.Fill(whole, kFieldColour);
   painter.Frame(whole, kFrameColour, 1);
   painter.SetClip({1, 1, m_rect.width - 2, m_rect.height - 2});
-  const std::string& text = m_line.GetText();
-  const std::string before = text.substr(0, m_line.GetCaret());
-  const std::string after = text.substr(m_line.GetCaret());
-  const int32_t caret = CWidgetPainter::Measure(m_fonts.get(), before) +
-                        CWidgetPainter::Measure(m_fonts.get(), m_line.GetComposition());
-  // Scrolled so that the caret stays in view.
-  const int32_t scroll = std::max(caret - std::max(m_rect.width - 6, 0), 0);
-  int32_t pen = 3 - scroll;
-  const int32_t top = (m_rect.height - CellHeight()) / 2;
-  pen += painter.Text(pen, top, before, kText, false);
-  pen += painter.Text(pen, top, m_line.GetComposition(), kText, true);
-  const int32_t caret_x = pen;
-  painter.Text(pen, top, after, kText, false);
+  const int32_t top = (m_rect.height - CWidgetPainter::CellHeight(m_fonts.get())) / 2;
+  const int32_t caret_x = painter.Entry(3, top, m_rect.width - 6, m_line, kText);
   if (!m_finished) painter.Fill({caret_x, 2, 1, m_rect.height - 4}, kText);
   m_caret = CTextCaret{m_rect.x + caret_x, m_rect.y, 1, m_rect.height};
   m_show(std::move(picture), m_rect.x, m_rect.y);

@@ -55,7 +55,6 @@ class CTextField {
 
  private:
   void Changed();
-  int32_t CellHeight() const;
   void Repaint();
 
   std::shared_ptr<CFontRenderer> m_fonts;

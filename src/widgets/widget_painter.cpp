@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fonts/font_renderer.h"
+#include "input/text_entry_line.h"
 #include "storage/encoding.h"
 
 namespace velmora {
@@ -108,6 +109,32 @@ int32_t CWidgetPainter::Text(int32_t x, int32_t y, std::string_view utf8, uint32
   // cell of a small font: two rows above the cell's bottom.
   if (underline && pen > x && cell > 2) Fill({x, y + cell - 2, pen - x, 1}, colour);
   return pen - x;
+}
+
+int32_t CWidgetPainter::Entry(int32_t x, int32_t y, int32_t room, const CTextEntryLine& line,
+                              uint32_t colour) {
+  const std::string_view text = line.GetText();
+  const std::string_view before = text.substr(0, line.GetCaret());
+  const std::string_view after = text.substr(line.GetCaret());
+  const std::string& composition = line.GetComposition();
+  const int32_t caret = Measure(m_fonts.get(), before) + Measure(m_fonts.get(), composition);
+  int32_t pen = x - std::max(caret - std::max(room, 0), 0);
+  pen += Text(pen, y, before, colour, false);
+  pen += Text(pen, y, composition, colour, true);
+  Text(pen, y, after, colour, false);
+  return pen;
+}
+
+std::shared_ptr<CSurface> CWidgetPainter::NewPicture(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  auto picture = std::make_shared<CSurface>();
+  if (picture->Create(width, height, kFormatAlpha, 0)) return nullptr;
+  return picture;
+}
+
+int32_t CWidgetPainter::CellHeight(CFontRenderer* fonts) {
+  if (!fonts) return 0;
+  return static_cast<int32_t>(fonts->GetGlyph(fonts->DecodeChar(kEncodingUtf8, "M"), 0, 0, 0).height);
 }
 
 int32_t CWidgetPainter::Measure(CFontRenderer* fonts, std::string_view utf8) {

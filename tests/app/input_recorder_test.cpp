@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/scripted_input.h"
@@ -16,6 +17,12 @@ CEvent Make(EEventType type) {
   CEvent event{};
   event.type = type;
   return event;
+}
+
+// The fields a line carries (positions come from the moves before it, the
+// wheel one notch a line).
+auto WhatIsRecorded(const CEvent& event) {
+  return std::tie(event.type, event.key, event.alt, event.button, event.text, event.finger);
 }
 
 TEST(InputRecorderTest, EventsBecomeLinesThatReadBackAsThemselves) {
@@ -69,13 +76,7 @@ TEST(InputRecorderTest, EventsBecomeLinesThatReadBackAsThemselves) {
     ASSERT_FALSE(input.Parse(line, "recorded")) << input.GetError();
     const std::vector<CEvent> events = input.GetFrame(7);
     ASSERT_FALSE(events.empty());
-    const CEvent& back = events.back();
-    EXPECT_EQ(back.type, c.event.type);
-    EXPECT_EQ(back.key, c.event.key);
-    EXPECT_EQ(back.alt, c.event.alt);
-    EXPECT_EQ(back.button, c.event.button);
-    EXPECT_EQ(back.text, c.event.text);
-    EXPECT_EQ(back.finger, c.event.finger);
+    EXPECT_EQ(WhatIsRecorded(events.back()), WhatIsRecorded(c.event));
   }
 }
 

@@ -6,12 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "input/key_codes.h"
 
 namespace velmora {
+
+inline void PrintTo(const CWidgetRect& rect, std::ostream* out) {
+  *out << "(" << rect.x << ", " << rect.y << ") " << rect.width << " x " << rect.height;
+}
+
 namespace {
 
 constexpr uint32_t kOpened = 1000;
@@ -69,16 +75,8 @@ TEST_F(DialogWidgetTest, SizeFollowsTheLinesAndTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Open(c.screen_width, c.screen_height, {"", c.message, false, c.field});
-    const CWidgetRect& client = m_dialog->GetClient();
-    const CWidgetRect& box = m_dialog->GetBox();
-    EXPECT_EQ(client.x, c.client.x);
-    EXPECT_EQ(client.y, c.client.y);
-    EXPECT_EQ(client.width, c.client.width);
-    EXPECT_EQ(client.height, c.client.height);
-    EXPECT_EQ(box.x, c.box.x);
-    EXPECT_EQ(box.y, c.box.y);
-    EXPECT_EQ(box.width, c.box.width);
-    EXPECT_EQ(box.height, c.box.height);
+    EXPECT_EQ(m_dialog->GetClient(), c.client);
+    EXPECT_EQ(m_dialog->GetBox(), c.box);
   }
 }
 

@@ -114,38 +114,38 @@ void CAnimationSavedPart::RestoreTweens(const std::map<std::string, std::string>
 }
 
 void CAnimationSavedPart::Serialize(CSerializer& s) const {
-  std::map<std::string, std::string> elapsed;
-  std::map<std::string, std::string> loops;
   const uint32_t now = m_engine.GetNow();
-  // Every animation the history builds; the page on screen is the one that
-  // has been running.
-  for (const auto& [path, tags] : m_tree->GetHistory().GetAll()) {
-    CAnimationLayer* animation = AnimationAt(*m_tree, path, true);
-    if (animation == nullptr) continue;
-    elapsed[path] = std::to_string(animation->GetElapsed(now));
-    loops[path] = std::to_string(animation->GetLoops());
-  }
-  s.WriteTextMap(kKeyElapsed, elapsed);
-  s.WriteTextMap(kKeyLoops, loops);
   const CTweenRegistry& registry = m_animation->GetTweens();
   const auto progress_of = [&](const std::string& path, bool named) {
     std::string text;
+    bool first = true;
     for (int32_t id : TweensOf(path, named)) {
       const ITween* tween = registry.Find(id);
       const std::optional<CTweenProgress> progress = tween ? tween->GetProgress(now) : std::nullopt;
       // A tween that cannot say where it stands starts afresh; its place
-      // in the order is kept.
-      if (!text.empty()) text += ";";
-      text += progress ? ProgressText(*progress) : std::string();
+      // in the order is kept by its empty entry.
+      if (!first) text += ";";
+      first = false;
+      if (progress) text += ProgressText(*progress);
     }
     return text;
   };
+  // Every animation and tween of a layer the history builds; the page on
+  // screen is the one that has been running.
+  std::map<std::string, std::string> elapsed;
+  std::map<std::string, std::string> loops;
   std::map<std::string, std::string> tweens;
-  for (const auto& entry : m_tree->GetHistory().GetAll()) {
-    if (entry.first.empty() || entry.first[0] == '~') continue;
-    std::string text = progress_of(entry.first, false);
-    if (!text.empty()) tweens[entry.first] = std::move(text);
+  for (const auto& [path, tags] : m_tree->GetHistory().GetAll()) {
+    if (CAnimationLayer* animation = AnimationAt(*m_tree, path, true)) {
+      elapsed[path] = std::to_string(animation->GetElapsed(now));
+      loops[path] = std::to_string(animation->GetLoops());
+    }
+    if (path.empty() || path[0] == '~') continue;
+    std::string text = progress_of(path, false);
+    if (!text.empty()) tweens[path] = std::move(text);
   }
+  s.WriteTextMap(kKeyElapsed, elapsed);
+  s.WriteTextMap(kKeyLoops, loops);
   s.WriteTextMap(kKeyTweens, tweens);
   std::map<std::string, std::string> named;
   if (const CLayerTweenTags* tags = m_animation->GetLayerTweenTags()) {

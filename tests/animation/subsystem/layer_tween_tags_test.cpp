@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "animated_engine.h"
+#include "animation/subsystem/animation_saved_part.h"
 #include "fake_layers.h"
 #include "layers/animation_layer.h"
 #include "layers/layers_subsystem.h"
 #include "storage/encoding.h"
+#include "storage/serializer.h"
 
 namespace velmora {
 namespace {
@@ -43,6 +45,10 @@ class LayerTweenTagsTest : public AnimatedEngineTest {
   float Left(const std::string& path) {
     LayerPtr layer = Find(path);
     return layer ? layer->GetLeft() : -12345.0f;
+  }
+  float Top(const std::string& path) {
+    LayerPtr layer = Find(path);
+    return layer ? layer->GetTop() : -12345.0f;
   }
   std::vector<std::string> History(const std::string& path) {
     std::vector<std::string> out;
@@ -136,6 +142,27 @@ TEST_F(LayerTweenTagsTest, TweenSetPlaysOneAfterAnother) {
   RunTo(13);
   EXPECT_FLOAT_EQ(Left("a"), 600);
   EXPECT_EQ(m_animation->GetTweens().Size(), 0u);
+}
+
+// A saved layer keeps each tween's place in its list, also for a tween that
+// cannot say where it stands (a set): the tweens after it get their own
+// progress back.
+TEST_F(LayerTweenTagsTest, SavedProgressKeepsEachTweensPlace) {
+  Run("[tweenset][lytween id=a param=left from=0 to=100 time=1000][/tweenset]"
+      "[lytween id=a param=top from=0 to=1000 time=1000][stop]");
+  RunTo(31);
+  const float saved_top = Top("a");
+  CAnimationSavedPart part(*m_engine, m_layers->GetTree(), m_animation);
+  CSerializer out;
+  out.WriteObject(1, part);
+  RunTo(46);
+  ASSERT_GT(Top("a"), saved_top + 200);
+  CSerializer in;
+  ASSERT_FALSE(in.Attach(out.Finish()));
+  ASSERT_TRUE(in.ReadObject(1, part));
+  part.Replay({});
+  RunTo(47);
+  EXPECT_NEAR(Top("a"), saved_top, 40);
 }
 
 TEST_F(LayerTweenTagsTest, LytweendelFinishesAndRunsTheCompletion) {
