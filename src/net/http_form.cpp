@@ -1,5 +1,7 @@
 #include "net/http_form.h"
 
+#include "storage/file.h"
+
 namespace velmora {
 namespace {
 
@@ -50,6 +52,17 @@ std::string CHttpForm::Multipart(const std::string& boundary) const {
   }
   body.append("--").append(boundary).append("--\r\n");
   return body;
+}
+
+bool ReadFormFile(CFile& file, std::string& bytes) {
+  const int32_t size = file.GetSize();
+  bool read = size >= 0 && size <= kLargestFormFile;
+  if (read) {
+    bytes.resize(static_cast<size_t>(size));
+    read = size == 0 || file.Read(bytes.data(), size) == size;
+  }
+  file.Close();
+  return read;
 }
 
 }  // namespace velmora

@@ -39,4 +39,10 @@ class CHttpForm {
   bool m_has_files = false;
 };
 
+// The bytes of an open file to post, read whole and the file closed; false
+// when it cannot be read or is too large to hold in memory (kLargestFormFile).
+inline constexpr int32_t kLargestFormFile = 256 << 20;
+class CFile;
+bool ReadFormFile(CFile& file, std::string& bytes);
+
 }  // namespace velmora

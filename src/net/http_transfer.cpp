@@ -96,7 +96,6 @@ struct CHttpTransfer::CState {
   bool checked_answer = false;
   bool discarding = false;
   bool too_large = false;
-  bool file_failed = false;
   std::unique_ptr<std::FILE, CStreamCloser> download;
   std::string temporary;
 
@@ -131,11 +130,7 @@ struct CHttpTransfer::CState {
     }
     if (discarding || length == 0) return length;
     if (download) {
-      if (std::fwrite(data, 1, length, download.get()) != length) {
-        file_failed = true;
-        return 0;
-      }
-      return length;
+      return std::fwrite(data, 1, length, download.get()) == length ? length : 0;
     }
     if (result.body.size() + length > request.memory_cap) {
       too_large = true;
@@ -365,7 +360,6 @@ bool CHttpTransfer::Start(COutgoingRequest request) {
   state.result = {};
   state.redirects = 0;
   state.too_large = false;
-  state.file_failed = false;
   state.deadline = std::chrono::steady_clock::now() +
                    std::chrono::milliseconds(state.request.timeout_ms);
   if (!state.multi) {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/engine_context.h"
-#include "layers/save_file_name.h"
 #include "net/http_form.h"
 #include "net/unison_answer.h"
+#include "save/save_file_store.h"
 #include "storage/file.h"
 #include "storage/file_system.h"
 #include "variables/text_coding.h"
@@ -19,9 +19,6 @@ constexpr const char* kTextBrokenExchange = "サーバとの通信中に問題�
 constexpr const char* kTextBadInfo = "情報取得中にサーバが不正な応答を返しました";
 constexpr const char* kTextBadUpload = "アップロード中にサーバが不正な応答を返しました";
 constexpr const char* kTextCannotOpen = "指定されたファイルが開けません";
-
-// Save files are small; anything near this is no save file.
-constexpr int32_t kLargestUpload = 256 << 20;
 
 using Clock = std::chrono::steady_clock;
 
@@ -65,13 +62,10 @@ std::string COnlineSave::Transfer(std::string_view file, std::string_view server
   if (parsed.kind == EUnisonAnswer::kRefused) return parsed.message;
   if (parsed.kind != EUnisonAnswer::kOk) return text(kTextBadInfo);
 
-  // The file below the save folder (never outside it).
-  const std::string relative = SaveFolderPath(file_text, m_engine.GetEncoding());
-  const std::string& folder = m_engine.GetSaveFolder();
+  // The file below the save folder (never outside it), found as the save
+  // files themselves are: the folder is in the script encoding too.
   const std::string path =
-      relative.empty() || folder.empty()
-          ? std::string()
-          : folder + (folder.back() == '/' ? "" : "/") + relative;
+      CSaveFileStore(m_engine.GetSaveFolder(), m_engine.GetEncoding(), {}).PathOf(file_text);
   const int64_t local_time = path.empty() ? 0 : GetFileModificationTime(path, nullptr, kEncodingUtf8);
 
   if (local_time < parsed.server_time) {
@@ -94,12 +88,7 @@ std::string COnlineSave::Transfer(std::string_view file, std::string_view server
   CFile local;
   local.SetEncoding(kEncodingUtf8);
   std::string bytes;
-  if (local.Open(path)) return text(kTextCannotOpen);
-  const int32_t size = local.GetSize();
-  if (size < 0 || size > kLargestUpload) return text(kTextCannotOpen);
-  bytes.resize(static_cast<size_t>(size));
-  if (size > 0 && local.Read(bytes.data(), size) != size) return text(kTextCannotOpen);
-  local.Close();
+  if (local.Open(path) || !ReadFormFile(local, bytes)) return text(kTextCannotOpen);
 
   CHttpForm form;
   form.AddText("mode", "up");

@@ -19,9 +19,6 @@ constexpr const char* kTextCannotStart = "ドメインが見つからないか�
 constexpr const char* kTextCannotSend = "サーバとの通信に失敗しました";
 constexpr const char* kTextCannotReceive = "サーバからの受信に失敗しました";
 
-// A form file larger than this is not read into memory.
-constexpr int32_t kLargestFormFile = 256 << 20;
-
 std::string Indexed(const char* name, int32_t n) { return name + std::to_string(n); }
 
 // The part of a name after its last separator.
@@ -75,17 +72,7 @@ bool CVelmoraHttp::BuildForm(const CScriptBlock& block, COutgoingRequest& reques
     const std::string& path = block.GetString(file_name);
     const std::shared_ptr<CFile> file = m_engine.GetFiles()->Create();
     std::string bytes;
-    bool opened = file && !file->Open(path);
-    if (opened) {
-      const int32_t size = file->GetSize();
-      opened = size >= 0 && size <= kLargestFormFile;
-      if (opened) {
-        bytes.resize(static_cast<size_t>(size));
-        opened = size == 0 || file->Read(bytes.data(), size) == size;
-      }
-      file->Close();
-    }
-    if (!opened) {
+    if (!file || file->Open(path) || !ReadFormFile(*file, bytes)) {
       m_engine.ReportTagError(1, block, "%sパラメータで指定されたファイルが見つかりません。",
                               file_name.c_str());
       continue;

@@ -32,6 +32,15 @@ std::string FirstLine(const std::string& request) { return request.substr(0, req
 // A value in double quotes: a URL's "//" would start a comment.
 std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
 
+// Script lines that count the frames in the Lua global n and run the Lua
+// statement `action` (with the engine as e) at frame `frame`.
+std::string AtFrame(int frame, const std::string& action) {
+  return "[lua]n = 0 function tick(e) n = n + 1 if n == " + std::to_string(frame) + " then " +
+         action + " end end "
+         "function setup(e) e:setEventHandler({onEnterFrame = 'tick'}) end[/lua]"
+         "[calllua function=setup]";
+}
+
 // A port nothing listens on: bound, then let go.
 int ClosedPort() {
   const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -60,7 +69,8 @@ class HttpProgramTest : public CProgramTest {
         << Err();
     return ReadVariables(m_root / "vars.txt");
   }
-  fs::path SaveDir() const { return m_root / "saves"; }
+  // A name outside ASCII, stored in the game's charset like every name.
+  fs::path SaveDir() const { return m_root / "セーブ"; }
   std::string Err() const { return ReadText(m_root / "err.txt"); }
   // An error text as the game's variables hold it: the text in the game's
   // charset and its two numbers.
@@ -100,7 +110,7 @@ TEST_P(HttpProgramTest, AnUrlWithoutPathGetsTheRootAndANonSuccessStatusIsDeliver
 }
 
 TEST_P(HttpProgramTest, PostWithTextFieldsSendsAnUrlencodedBody) {
-  CLoopbackServer server([](const std::string&) { return CLoopbackServer::Answer(200, "OK"); });
+  CLoopbackServer server(CLoopbackServer::Body("OK"));
   const auto vars =
       Run("[httppost url=" + Quoted(server.Url("/score")) +
           " varname_code=c varname_data=d key0=name value0=\"あ い\" key1=pt value1=10 key2=lost "
@@ -119,7 +129,7 @@ TEST_P(HttpProgramTest, PostWithTextFieldsSendsAnUrlencodedBody) {
 }
 
 TEST_P(HttpProgramTest, PostWithAFileSendsTheWholeFormAsMultipart) {
-  CLoopbackServer server([](const std::string&) { return CLoopbackServer::Answer(200, "OK"); });
+  CLoopbackServer server(CLoopbackServer::Body("OK"));
   // The file comes out of the game's pack, as scripts name their data.
   const std::string file_bytes("PNG\0\r\n--x", 10);
   CPackWriter writer(8);
@@ -220,7 +230,7 @@ TEST_P(HttpProgramTest, FailuresGiveTheirCodesAndTexts) {
 }
 
 TEST_P(HttpProgramTest, TheTagBlockIsFiredAsAnEventHandler) {
-  CLoopbackServer server([](const std::string&) { return CLoopbackServer::Answer(200, "x"); });
+  CLoopbackServer server(CLoopbackServer::Body("x"));
   const auto vars = Run("[httpget url=" + Quoted(server.Url("/")) +
                         " varname_code=c varname_data=d label=got]\n"
                         "[var name=skipped data=1]\n*got\n[var name=landed data=\"$c\"]\n");
@@ -229,17 +239,10 @@ TEST_P(HttpProgramTest, TheTagBlockIsFiredAsAnEventHandler) {
 }
 
 TEST_P(HttpProgramTest, CancelResumesWithoutAResult) {
-  CLoopbackServer server([](const std::string&) {
-    CLoopbackAnswer answer = CLoopbackServer::Answer(200, "late");
-    answer.delay_ms = 1500;
-    return answer;
-  });
+  CLoopbackServer server(CLoopbackServer::Body("late", 1500));
   // A frame hook sets s.http.cancel at the tenth frame.
   const auto vars =
-      Run("[lua]n = 0 function tick(e) n = n + 1 if n == 10 then "
-          "e:tag{'var', name='s.http.cancel', data='1'} end end[/lua]"
-          "[lua]function setup(e) e:setEventHandler({onEnterFrame = 'tick'}) end[/lua]"
-          "[calllua function=setup][var name=c data=unset]"
+      Run(AtFrame(10, "e:tag{'var', name='s.http.cancel', data='1'}") + "[var name=c data=unset]"
           "[httpget url=" + Quoted(server.Url("/")) + " varname_code=c varname_data=d]"
           "[var name=resumed system=unixtime]\n");
   EXPECT_EQ(vars.at("c"), "unset");
@@ -250,16 +253,9 @@ TEST_P(HttpProgramTest, CancelResumesWithoutAResult) {
 // A second request while one runs is ignored, and the script still goes on
 // once the first is answered.
 TEST_P(HttpProgramTest, ASecondRequestWhileOneRunsIsIgnored) {
-  CLoopbackServer server([](const std::string&) {
-    CLoopbackAnswer answer = CLoopbackServer::Answer(200, "first");
-    answer.delay_ms = 300;
-    return answer;
-  });
+  CLoopbackServer server(CLoopbackServer::Body("first", 300));
   const auto vars =
-      Run("[lua]n = 0 function tick(e) n = n + 1 if n == 5 then "
-          "e:tag{'httpget', url='" + server.Url("/second") + "', varname_code='c2'} end end[/lua]"
-          "[lua]function setup(e) e:setEventHandler({onEnterFrame = 'tick'}) end[/lua]"
-          "[calllua function=setup]"
+      Run(AtFrame(5, "e:tag{'httpget', url='" + server.Url("/second") + "', varname_code='c2'}") +
           "[httpget url=" + Quoted(server.Url("/first")) + " varname_code=c varname_data=d]"
           "[var name=after data=1]\n");
   EXPECT_EQ(vars.at("d"), "first");
@@ -271,7 +267,7 @@ TEST_P(HttpProgramTest, ASecondRequestWhileOneRunsIsIgnored) {
 
 TEST_P(HttpProgramTest, DownloadGoesToAFileBelowTheGameFolder) {
   const std::string bytes("\x89PNG\0\x01\x02", 7);
-  CLoopbackServer server([&](const std::string&) { return CLoopbackServer::Answer(200, bytes); });
+  CLoopbackServer server(CLoopbackServer::Body(bytes));
   const auto vars = Run("[httpget url=" + Quoted(server.Url("/f")) +
                         " varname_code=c varname_data=d filename=取得\\\\sub\\\\news.bin]\n");
   EXPECT_EQ(vars.at("c"), "200");
@@ -303,17 +299,12 @@ TEST_P(HttpProgramTest, AFailedDownloadLeavesTheOldFile) {
 // A server that answers after 2 s: the frames go on meanwhile (a frame hook
 // counts them), each waiting at most a frame's length for the network.
 TEST_P(HttpProgramTest, ASlowServerNeverBlocksAFrame) {
-  CLoopbackServer server([](const std::string&) {
-    CLoopbackAnswer answer = CLoopbackServer::Answer(200, "slow");
-    answer.delay_ms = 2000;
-    return answer;
-  });
+  CLoopbackServer server(CLoopbackServer::Body("slow", 2000));
   const auto start = std::chrono::steady_clock::now();
   const auto vars = Run(
-      "[lua]n = 0 function tick(e) n = n + 1 end "
-      "function setup(e) e:setEventHandler({onEnterFrame = 'tick'}) end "
-      "function record(e) e:tag{'var', name='frames', data=tostring(n)} end[/lua]"
-      "[calllua function=setup][httpget url=" + Quoted(server.Url("/")) +
+      AtFrame(0, "") +
+      "[lua]function record(e) e:tag{'var', name='frames', data=tostring(n)} end[/lua]"
+      "[httpget url=" + Quoted(server.Url("/")) +
           " varname_code=c varname_data=d][calllua function=record]\n",
       "--frames 100000");
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
@@ -324,11 +315,7 @@ TEST_P(HttpProgramTest, ASlowServerNeverBlocksAFrame) {
 }
 
 TEST_P(HttpProgramTest, AShortRunEndsWhileTheRequestWaits) {
-  CLoopbackServer server([](const std::string&) {
-    CLoopbackAnswer answer = CLoopbackServer::Answer(200, "slow");
-    answer.delay_ms = 2000;
-    return answer;
-  });
+  CLoopbackServer server(CLoopbackServer::Body("slow", 2000));
   const auto vars = Run("[var name=c data=waiting][httpget url=" + Quoted(server.Url("/")) +
                             " varname_code=c varname_data=d]\n",
                         "--frames 20");

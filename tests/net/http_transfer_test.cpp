@@ -14,16 +14,8 @@
 namespace velmora {
 namespace {
 
-CLoopbackServer::Responder Body(const std::string& body, int delay_ms = 0) {
-  return [body, delay_ms](const std::string&) {
-    CLoopbackAnswer answer = CLoopbackServer::Answer(200, body);
-    answer.delay_ms = delay_ms;
-    return answer;
-  };
-}
-
 TEST(HttpTransferTest, ABodyInMemoryIsCappedButADownloadIsNot) {
-  CLoopbackServer server(Body("0123456789A"));
+  CLoopbackServer server(CLoopbackServer::Body("0123456789A"));
   COutgoingRequest request;
   request.url = server.Url("/");
   request.memory_cap = 11;
@@ -47,7 +39,7 @@ TEST(HttpTransferTest, ABodyInMemoryIsCappedButADownloadIsNot) {
 }
 
 TEST(HttpTransferTest, ATimeLimitEndsASilentServer) {
-  CLoopbackServer server(Body("late", 1500));
+  CLoopbackServer server(CLoopbackServer::Body("late", 1500));
   COutgoingRequest request;
   request.url = server.Url("/");
   request.timeout_ms = 300;
@@ -59,7 +51,7 @@ TEST(HttpTransferTest, ATimeLimitEndsASilentServer) {
 }
 
 TEST(HttpTransferTest, PollNeverWaitsLongerThanAsked) {
-  CLoopbackServer server(Body("late", 1000));
+  CLoopbackServer server(CLoopbackServer::Body("late", 1000));
   CHttpTransfer transfer;
   COutgoingRequest request;
   request.url = server.Url("/");

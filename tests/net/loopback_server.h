@@ -72,6 +72,15 @@ class CLoopbackServer {
     return {"HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " +
                 std::to_string(body.size()) + "\r\n" + headers + "\r\n" + body};
   }
+  // A responder that answers every request with 200 and `body`, after
+  // `delay_ms`.
+  static Responder Body(std::string body, int delay_ms = 0) {
+    return [text = std::move(body), delay_ms](const std::string&) {
+      CLoopbackAnswer answer = Answer(200, text);
+      answer.delay_ms = delay_ms;
+      return answer;
+    };
+  }
 
  private:
   void Serve() {
